@@ -1,0 +1,69 @@
+#include "platform/picture.h"
+
+#include <algorithm>
+
+#include "platform/picture_qt.h"
+
+namespace platform {
+
+Color RGB(int red, int green, int blue) {
+  auto clamp = [](int v) { return uint8_t(std::clamp(v, 0, 255)); };
+  return Color{clamp(red), clamp(green), clamp(blue)};
+}
+
+Color ColorFromRgb(uint32_t rgb) {
+  return Color{uint8_t((rgb >> 16) & 0xff), uint8_t((rgb >> 8) & 0xff), uint8_t(rgb & 0xff)};
+}
+
+Picture::Picture(int width, int height) : data_(std::make_unique<PictureData>()) {
+  data_->image = QImage(std::max(width, 0), std::max(height, 0), QImage::Format_RGB32);
+  data_->image.fill(0xff000000u);
+}
+
+Picture::Picture(std::unique_ptr<PictureData> data) : data_(std::move(data)) {
+  if (data_->image.format() != QImage::Format_RGB32)
+    data_->image = data_->image.convertToFormat(QImage::Format_RGB32);
+}
+
+Picture::~Picture() = default;
+
+int Picture::Width() const { return data_->image.width(); }
+int Picture::Height() const { return data_->image.height(); }
+
+platform::Graphics* Picture::Graphics() {
+  if (!graphics_) graphics_ = std::make_unique<platform::Graphics>(*this);
+  return graphics_.get();
+}
+
+uint32_t Picture::Pixel(int x, int y) const {
+  const QImage& image = data_->image;
+  if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 0;
+  return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x] & 0xffffffu;
+}
+
+void Picture::SetPixel(int x, int y, uint32_t rgb) {
+  QImage& image = data_->image;
+  if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
+  reinterpret_cast<uint32_t*>(image.scanLine(y))[x] = 0xff000000u | (rgb & 0xffffffu);
+}
+
+PicturePtr Picture::Copy() const {
+  auto data = std::make_unique<PictureData>();
+  data->image = data_->image;
+  return std::make_shared<Picture>(std::move(data));
+}
+
+PicturePtr NewPicture(int width, int height, int depth) {
+  if (width < 1 || height < 1 || (depth != 32 && depth != 24)) return nullptr;
+  auto picture = std::make_shared<Picture>(width, height);
+  if (picture->Data().image.isNull()) return nullptr;  // too large to allocate
+  return picture;
+}
+
+PicturePtr PictureFromImage(const QImage& image) {
+  auto data = std::make_unique<PictureData>();
+  data->image = image;
+  return std::make_shared<Picture>(std::move(data));
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// 32-bit pictures and drawing. The pixels live in an implicitly shared QImage (Format_RGB32)
+// kept out of this header so that engine code stays free of Qt.
+#include <cstdint>
+#include <memory>
+
+namespace platform {
+
+struct Color {
+  uint8_t red = 0, green = 0, blue = 0;
+  uint32_t Rgb() const { return (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue; }
+  bool operator==(const Color&) const = default;
+};
+Color RGB(int red, int green, int blue);         // each clamped to 0..255
+Color ColorFromRgb(uint32_t rgb);                // &hRRGGBB
+Color HSV(double hue, double saturation, double value);  // each 0..1
+
+class Picture;
+using PicturePtr = std::shared_ptr<Picture>;
+struct PictureData;  // platform-internal: see picture_qt.h
+
+constexpr int kOwnSize = -10000;  // "the picture's own size" in DrawPicture
+
+class Graphics {
+public:
+  explicit Graphics(Picture& target) : target_(target) {}
+  int Width() const;
+  int Height() const;
+  Color ForeColor() const { return foreColor_; }
+  void SetForeColor(Color color) { foreColor_ = color; }
+  void FillRect(int x, int y, int width, int height);
+  void FillOval(int x, int y, int width, int height);
+  // Draw the source rectangle of `source` scaled into the destination rectangle. kOwnSize for
+  // a width or height means the source picture's own. A source with a mask shows through it:
+  // black covers, white leaves the destination, grey mixes in proportion.
+  void DrawPicture(const Picture& source, int x, int y, int width = kOwnSize, int height = kOwnSize,
+                   int sourceX = 0, int sourceY = 0, int sourceWidth = kOwnSize,
+                   int sourceHeight = kOwnSize);
+
+private:
+  Picture& target_;
+  Color foreColor_{};
+};
+
+class Picture {
+public:
+  Picture(int width, int height);  // black
+  explicit Picture(std::unique_ptr<PictureData> data);
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  int Width() const;
+  int Height() const;
+  platform::Graphics* Graphics();  // never none for our pictures
+  // The mask; with create=true a white mask (shows the picture fully) is made when missing.
+  Picture* Mask(bool create = false);
+  bool HasMask() const { return mask_ != nullptr; }
+
+  uint32_t Pixel(int x, int y) const;  // 0xRRGGBB; 0 outside
+  void SetPixel(int x, int y, uint32_t rgb);
+  PicturePtr Copy() const;  // shares pixels until either is written
+
+  // New pictures with brightness changed by amount (-100..100) or contrast by amount (-2..2);
+  // 0 gives an unchanged copy; channels clamp at 0 and 255.
+  PicturePtr ChangeBrightnessAbsoluteMBS(double amount) const;
+  PicturePtr ChangeContrastMBS(double amount) const;
+
+  PictureData& Data() { return *data_; }
+  const PictureData& Data() const { return *data_; }
+
+private:
+  std::unique_ptr<PictureData> data_;
+  std::unique_ptr<platform::Graphics> graphics_;
+  std::unique_ptr<Picture> mask_;
+};
+
+// None when the size gives no picture (width or height below 1) or the depth is not 32 or 24.
+PicturePtr NewPicture(int width, int height, int depth = 32);
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include "tests/support/support.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  path_ = std::filesystem::temp_directory_path() / ("kovrel-test-" + std::to_string(random()));
+  std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+CommandResult Run(const std::vector<std::string>& argv) {
+  CommandResult result;
+  int pipeEnds[2];
+  if (argv.empty() || pipe(pipeEnds) != 0) return result;
+  pid_t child = fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    dup2(pipeEnds[1], 1);
+    int devnull = open("/dev/null", O_WRONLY);
+    if (devnull >= 0) dup2(devnull, 2);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(pipeEnds[1]);
+  std::array<char, 65536> buffer;
+  ssize_t got;
+  while ((got = read(pipeEnds[0], buffer.data(), buffer.size())) > 0) result.output.append(buffer.data(), got);
+  close(pipeEnds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool Ffmpeg(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"ffmpeg", "-y", "-nostdin", "-loglevel", "error"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return Run(argv).status == 0;
+}
+
+std::string FfprobeStream(const std::filesystem::path& file, const std::string& entries) {
+  return Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries", "stream=" + entries,
+              "-of", "default=noprint_wrappers=1", file.string()})
+      .output;
+}
+
+std::vector<double> FfprobeFrameTimes(const std::filesystem::path& file) {
+  auto output = Run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                     "frame=pts_time", "-of", "csv=p=0", file.string()})
+                    .output;
+  std::vector<double> times;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line != "N/A") times.push_back(std::atof(line.c_str()));
+  }
+  return times;
+}
+
+std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, int& height,
+                                 int& frameCount) {
+  std::istringstream size(FfprobeStream(file, "width,height"));
+  width = height = frameCount = 0;
+  for (std::string line; std::getline(size, line);) {
+    if (line.rfind("width=", 0) == 0) width = std::atoi(line.c_str() + 6);
+    if (line.rfind("height=", 0) == 0) height = std::atoi(line.c_str() + 7);
+  }
+  auto raw = Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", file.string(), "-map", "0:v:0",
+                  "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"})
+                 .output;
+  std::size_t frameBytes = std::size_t(width) * height * 3;
+  if (frameBytes > 0) frameCount = int(raw.size() / frameBytes);
+  return std::vector<uint8_t>(raw.begin(), raw.end());
+}
+
+bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, double fps, int frames,
+                      int red, const std::vector<std::string>& extraArgs) {
+  std::ostringstream source;
+  source << "color=c=black:s=" << width << "x" << height << ":r=" << fps << ",format=rgb24,geq=r='" << red
+         << "':g='mod(N*8\\,256)':b='floor(N*8/256)*64'";
+  std::vector<std::string> args{"-f", "lavfi", "-i", source.str(), "-frames:v", std::to_string(frames)};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  args.push_back(file.string());
+  return Ffmpeg(args);
+}
+
+int FrameNumberFromColor(uint8_t red, uint8_t green, uint8_t blue, int expectedRed) {
+  if (std::abs(int(red) - expectedRed) > 24) return -1;
+  int high = int(std::lround(blue / 64.0));
+  int low = int(std::lround(green / 8.0));
+  return high * 32 + low;
+}
+
+}  // namespace testsupport

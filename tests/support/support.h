@@ -1,0 +1,50 @@
+#pragma once
+// Shared test helpers: temporary folders, running the ffmpeg/ffprobe CLIs, reading their output.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder removed with everything in it when the object goes.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+  std::filesystem::path path_;
+};
+
+struct CommandResult {
+  int status = -1;
+  std::string output;  // standard output only
+};
+// Runs argv directly (no shell); standard error goes to /dev/null.
+CommandResult Run(const std::vector<std::string>& argv);
+
+// Runs `ffmpeg -y -loglevel error <args>`; true on success.
+bool Ffmpeg(const std::vector<std::string>& args);
+
+// ffprobe -show_entries for the first video stream, as key=value text.
+std::string FfprobeStream(const std::filesystem::path& file, const std::string& entries);
+// Presentation times (seconds) of every decoded video frame, in order.
+std::vector<double> FfprobeFrameTimes(const std::filesystem::path& file);
+// Decodes every video frame to raw RGB24 at its own size; frames concatenated.
+std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, int& height,
+                                 int& frameCount);
+
+// A clip whose every frame n is a flat colour: red = clipHue fixed, green = (n * 8) % 256,
+// blue = (n * 8) / 256 * 64, so the frame number is readable back after lossy coding.
+// Made by the ffmpeg CLI with a geq filter; extra args go before the output name.
+bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, double fps,
+                      int frames, int red, const std::vector<std::string>& extraArgs = {});
+// Reads the frame number back from a pixel of such a clip (-1 when it does not fit).
+int FrameNumberFromColor(uint8_t red, uint8_t green, uint8_t blue, int expectedRed);
+
+}  // namespace testsupport
