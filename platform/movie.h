@@ -28,6 +28,8 @@ class GWorldMBS {
 public:
   GWorldMBS();
   ~GWorldMBS();
+  GWorldMBS(const GWorldMBS&) = delete;  // a handle names one world
+  GWorldMBS& operator=(const GWorldMBS&) = delete;
   bool NewGWorld(int width, int height, int depth);  // true when made (depth 32 or 24)
   intptr_t Handle() const;                           // 0 before NewGWorld succeeded
   PicturePtr CopyPicture();                          // the world's current image; none when empty

@@ -1,6 +1,7 @@
 #include "platform/picture.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/picture_qt.h"
 
@@ -13,6 +14,21 @@ Color RGB(int red, int green, int blue) {
 
 Color ColorFromRgb(uint32_t rgb) {
   return Color{uint8_t((rgb >> 16) & 0xff), uint8_t((rgb >> 8) & 0xff), uint8_t(rgb & 0xff)};
+}
+
+Color HSV(double hue, double saturation, double value) {
+  // Values outside 0..1 (a negative fade amount, say) are held at the nearer end.
+  auto unit = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); };
+  hue = unit(hue), saturation = unit(saturation), value = unit(value);
+  double sector = hue * 6.0;
+  int index = int(sector) % 6;
+  double f = sector - std::floor(sector);
+  double p = value * (1 - saturation), q = value * (1 - saturation * f),
+         t = value * (1 - saturation * (1 - f));
+  double rgb[6][3] = {{value, t, p}, {q, value, p}, {p, value, t},
+                      {p, q, value}, {t, p, value}, {value, p, q}};
+  auto byte = [](double v) { return int(std::lround(v * 255.0)); };
+  return RGB(byte(rgb[index][0]), byte(rgb[index][1]), byte(rgb[index][2]));
 }
 
 Picture::Picture(int width, int height) : data_(std::make_unique<PictureData>()) {
@@ -33,6 +49,16 @@ int Picture::Height() const { return data_->image.height(); }
 platform::Graphics* Picture::Graphics() {
   if (!graphics_) graphics_ = std::make_unique<platform::Graphics>(*this);
   return graphics_.get();
+}
+
+Picture* Picture::Mask(bool create) {
+  if (!mask_ && create) {
+    // Black covers: a picture with a fresh mask draws as it would without one.
+    mask_ = std::make_unique<Picture>(Width(), Height());
+    mask_->Data().uniformKey = mask_->Data().image.cacheKey();
+    mask_->Data().uniformRgb = 0xff000000u;
+  }
+  return mask_.get();
 }
 
 uint32_t Picture::Pixel(int x, int y) const {

@@ -53,8 +53,9 @@ public:
   int Width() const;
   int Height() const;
   platform::Graphics* Graphics();  // never none for our pictures
-  // The mask; with create=true a white mask (shows the picture fully) is made when missing.
+  // The mask; with create=true a black mask (the picture covers fully) is made when missing.
   Picture* Mask(bool create = false);
+  const Picture* MaskIfAny() const { return mask_.get(); }
   bool HasMask() const { return mask_ != nullptr; }
 
   uint32_t Pixel(int x, int y) const;  // 0xRRGGBB; 0 outside

@@ -8,6 +8,10 @@ namespace platform {
 
 struct PictureData {
   QImage image;  // always QImage::Format_RGB32
+  // A fill over the whole picture records its colour here: while image.cacheKey() still equals
+  // uniformKey every pixel has that colour (any write access to the image changes the key).
+  qint64 uniformKey = 0;
+  uint32_t uniformRgb = 0;
 };
 
 inline QImage& ImageOf(Picture& picture) { return picture.Data().image; }

@@ -1,0 +1,8 @@
+#pragma once
+// Builds the Qt menu bar from MenuBar1's items. Quit ends the event loop with status 0; the Edit
+// items act on the focused text widget.
+class QMenuBar;
+
+namespace MenuBar1 {
+void Build(QMenuBar& bar);
+}  // namespace MenuBar1

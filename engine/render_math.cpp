@@ -1,0 +1,101 @@
+#include "engine/render_math.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/events.h"
+#include "platform/numbers.h"
+
+namespace render {
+
+using platform::DoubleToInt;
+
+std::vector<double> PlayLengths(const std::array<std::string, 4>& fields,
+                                const std::function<void()>& onOver1000) {
+  std::vector<double> lengths;
+  for (const auto& field : fields) {
+    double value = platform::CDbl(field);
+    if (value > 1000 && onOver1000) onOver1000();
+    if (!(value > 0)) break;
+    lengths.push_back(value);
+    platform::RuntimeBackgroundTask();
+  }
+  return lengths;
+}
+
+std::vector<double> BuildStepList(const std::vector<double>& playLengths,
+                                  const std::function<bool()>& palindromeChecked) {
+  std::vector<double> steps;
+  if (playLengths.empty()) return steps;
+  steps.reserve(kStepListSize);
+  const int count = int(playLengths.size());
+  int position = 0;
+  bool backwards = false;
+  for (int n = 0; n < kStepListSize; ++n) {
+    bool palindrome = palindromeChecked && palindromeChecked();
+    int index = (palindrome && backwards) ? (count - 1) - position : position;
+    steps.push_back(playLengths[index]);
+    if (++position >= count) {
+      position = 0;
+      backwards = !backwards;
+    }
+  }
+  return steps;
+}
+
+Quantised Quantise(double stepLength, double carry, double outputFrameRate) {
+  const double quantum = 1.0 / outputFrameRate;
+  const double total = stepLength + carry;
+  // The small allowance keeps 0.52 / 0.04 from flooring to 12 through rounding noise.
+  const double frames = std::floor(total / quantum + 1e-9);
+  const double cut = frames * quantum;
+  return Quantised{cut, total - cut};
+}
+
+double ClipSpeed(double gettingthere0, double gettingthere1, double globalSpeed) {
+  double speed = gettingthere0 != 0 ? gettingthere0 / 100 : globalSpeed;
+  if (gettingthere1 != 0) speed *= gettingthere1 / 100;
+  return speed;
+}
+
+double GlobalSpeed(double masterPercent) {
+  double speed = masterPercent / 100;
+  return speed == 0 ? 1.0 : speed;
+}
+
+FadeShape FadeLengths(bool equalFade, int32_t fadeFramesSame, double fadeFraction, int32_t stepFrames,
+                      double nextStepLength, double clipFrameRate) {
+  FadeShape shape;
+  if (equalFade) {
+    shape.fadeInFrames =
+        DoubleToInt(fadeFramesSame * fadeFraction + (1 - fadeFraction) * stepFrames * 0.45);
+    shape.fadeOutFrames = DoubleToInt(fadeFramesSame * fadeFraction +
+                                      (1 - fadeFraction) * nextStepLength * clipFrameRate * 0.45);
+    shape.fadeFactor = 1;
+  } else {
+    shape.fadeInFrames = stepFrames;
+    shape.fadeOutFrames = DoubleToInt(nextStepLength * clipFrameRate * fadeFraction);
+    shape.fadeFactor =
+        fadeFraction == 0 ? std::numeric_limits<double>::infinity() : 1.0 / fadeFraction;
+  }
+  return shape;
+}
+
+double CrossfadeAmount(int32_t k, int32_t fadeInFrames, double fadeFactor) {
+  if (fadeInFrames == 0) return 1.0;
+  double amount = std::min(double(k) / fadeInFrames, 1.0) * fadeFactor;
+  if (std::isnan(amount)) return 0.0;
+  return std::clamp(amount, 0.0, 1.0);
+}
+
+int32_t StepSampleTime(double clipStart, double frameDuration, double clipFrameRate, int32_t stepFrames,
+                       int32_t fadeOutFrames, double clipOwnDuration) {
+  int32_t sampleTime = DoubleToInt(clipStart * frameDuration * clipFrameRate);
+  double reserve = (double(fadeOutFrames) + stepFrames) * frameDuration;
+  double clipLength = clipOwnDuration * clipFrameRate * frameDuration;
+  if (sampleTime + reserve > clipLength) sampleTime = DoubleToInt(std::max(clipLength - reserve, 0.0));
+  return sampleTime;
+}
+
+}  // namespace render

@@ -1,0 +1,205 @@
+#include "platform/movie.h"
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "platform/ffmpeg_util.h"
+#include "platform/frame_decoder.h"
+#include "platform/gworld_registry.h"
+#include "platform/movie_index.h"
+#include "platform/picture_qt.h"
+
+namespace platform {
+namespace {
+
+struct LiveMovies {
+  std::mutex mutex;
+  std::vector<Movie*> movies;  // not owning: a movie removes itself when it goes
+};
+
+LiveMovies& TheLiveMovies() {
+  static LiveMovies live;
+  return live;
+}
+
+void QuietFfmpegLog() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// Writes the frame into the image, which keeps its size; an image shared with pictures handed
+// out earlier gets fresh pixels rather than a copy of pixels about to be overwritten.
+bool DrawFrameInto(FrameConverter& converter, const AVFrame& frame, QImage& image) {
+  if (image.isDetached()) return converter.Convert(frame, image);
+  QImage fresh(image.size(), QImage::Format_RGB32);
+  if (fresh.isNull() || !converter.Convert(frame, fresh)) return false;
+  image = std::move(fresh);
+  return true;
+}
+
+}  // namespace
+
+struct Movie::Impl {
+  std::filesystem::path path;
+  movieindex::MovieInfo info;
+  ff::CodecParameters parameters;
+  AVRational timeBase{0, 1};
+  ff::InputContext spareInput;  // the input the index was read from, for the first cursor
+  static constexpr int kCursors = 2;  // a clip crossfading into itself reads two places at once
+  std::array<std::unique_ptr<DecoderCursor>, kCursors> cursors;
+  std::array<bool, kCursors> cursorFailed{};
+  uint64_t useClock = 0;
+  FrameConverter converter;
+  int32_t time = 0;
+  bool drawDue = false;
+  intptr_t world = 0;
+
+  bool HasVideo() const { return info.videoStream >= 0; }
+  const AVFrame* FrameShownAt(double movieTime);
+  DecoderCursor* CursorFor(int64_t targetPts);
+};
+
+// The cursor standing closest behind the target, so it decodes forward without seeking;
+// when every cursor is past it, the least recently used one.
+DecoderCursor* Movie::Impl::CursorFor(int64_t targetPts) {
+  int chosen = -1;
+  int64_t best = 0;
+  for (int i = 0; i < kCursors; ++i) {
+    if (cursorFailed[i]) continue;
+    int64_t position = cursors[i] ? cursors[i]->Position() : INT64_MIN;
+    if (position <= targetPts && (chosen < 0 || position > best)) chosen = i, best = position;
+  }
+  if (chosen < 0) {
+    for (int i = 0; i < kCursors; ++i) {
+      if (cursorFailed[i]) continue;
+      uint64_t use = cursors[i] ? cursors[i]->lastUse : 0;
+      if (chosen < 0 || use < (cursors[chosen] ? cursors[chosen]->lastUse : 0)) chosen = i;
+    }
+  }
+  if (chosen < 0) return nullptr;
+  if (!cursors[chosen]) {
+    cursors[chosen] = DecoderCursor::Open(path, std::move(spareInput), *parameters, timeBase, info.videoStream);
+    if (!cursors[chosen]) {
+      cursorFailed[chosen] = true;
+      return nullptr;
+    }
+  }
+  cursors[chosen]->lastUse = ++useClock;
+  return cursors[chosen].get();
+}
+
+const AVFrame* Movie::Impl::FrameShownAt(double movieTime) {
+  if (!HasVideo()) return nullptr;
+  auto position = movieindex::SampleShownAt(info.index, movieTime);
+  if (!position) return nullptr;
+  DecoderCursor* cursor = CursorFor(info.index.samples[*position].pts);
+  return cursor ? cursor->FrameAt(info.index, *position) : nullptr;
+}
+
+MoviePtr Movie::Open(const std::filesystem::path& path) {
+  QuietFfmpegLog();
+  try {
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+    ff::InputContext input(opened);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0 || input->nb_streams == 0) return nullptr;
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->info = movieindex::ReadMovieInfo(input.get());
+    if (impl->HasVideo()) {
+      const AVStream* video = input->streams[impl->info.videoStream];
+      impl->parameters.reset(avcodec_parameters_alloc());
+      if (!impl->parameters || avcodec_parameters_copy(impl->parameters.get(), video->codecpar) < 0)
+        return nullptr;
+      impl->timeBase = video->time_base;
+      impl->spareInput = std::move(input);
+    }
+    return MoviePtr(new Movie(std::move(impl)));
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+Movie::Movie(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  LiveMovies& live = TheLiveMovies();
+  std::lock_guard lock(live.mutex);
+  live.movies.push_back(this);
+}
+
+Movie::~Movie() {
+  LiveMovies& live = TheLiveMovies();
+  std::lock_guard lock(live.mutex);
+  std::erase(live.movies, this);
+}
+
+double Movie::DurationMBS() const { return impl_->info.durationSeconds; }
+int32_t Movie::TimeScaleMBS() const { return impl_->info.timeScale; }
+int Movie::TrackCountMBS() const { return int(impl_->info.tracks.size()); }
+
+QTTrackPtr Movie::GetTrackIndexMBS(int index) const {
+  if (index < 1 || index > TrackCountMBS()) return nullptr;
+  const auto& track = impl_->info.tracks[index - 1];
+  return std::make_shared<QTTrackMBS>(track.width, track.height);
+}
+
+int Movie::BaseMovieWidth() const {
+  return impl_->HasVideo() ? impl_->info.tracks[impl_->info.videoStream].width : 0;
+}
+
+int Movie::BaseMovieHeight() const {
+  return impl_->HasVideo() ? impl_->info.tracks[impl_->info.videoStream].height : 0;
+}
+
+bool Movie::NextInterestingVideoTimeMBS(int32_t& time, int32_t& duration) const {
+  const auto& times = impl_->info.index.times;
+  auto next = std::upper_bound(times.begin(), times.end(), time);
+  if (next == times.end()) return false;
+  time = *next;
+  duration = next + 1 == times.end() ? impl_->info.index.lastDuration : *(next + 1) - *next;
+  return true;
+}
+
+const std::vector<int32_t>& Movie::SampleTimes() const { return impl_->info.index.times; }
+
+void Movie::SetTimeMBS(int32_t time) {
+  impl_->time = time;
+  impl_->drawDue = true;
+}
+
+int32_t Movie::TimeMBS() const { return impl_->time; }
+
+int Movie::ShowMovieGWorldMBS(intptr_t gworldHandle) {
+  if (!FindGWorld(gworldHandle)) return -1;
+  impl_->world = gworldHandle;
+  return 0;
+}
+
+void Movie::DrawPending() {
+  if (!impl_->drawDue) return;
+  impl_->drawDue = false;
+  GWorldMBS* world = FindGWorld(impl_->world);
+  Picture* surface = world ? world->Surface() : nullptr;
+  if (!surface) return;
+  const AVFrame* frame = impl_->FrameShownAt(impl_->time);
+  if (frame) DrawFrameInto(impl_->converter, *frame, ImageOf(*surface));
+}
+
+PicturePtr Movie::MoviePictureFramesMBS(double time) {
+  if (!impl_->HasVideo() || BaseMovieWidth() < 1 || BaseMovieHeight() < 1) return nullptr;
+  QImage image(BaseMovieWidth(), BaseMovieHeight(), QImage::Format_RGB32);
+  if (image.isNull()) return nullptr;
+  const AVFrame* frame = impl_->FrameShownAt(time);
+  if (!frame || !impl_->converter.Convert(*frame, image)) image.fill(0xff000000u);
+  return PictureFromImage(image);
+}
+
+void QuickTimePollMBS() {
+  LiveMovies& live = TheLiveMovies();
+  std::lock_guard lock(live.mutex);
+  for (Movie* movie : live.movies) movie->DrawPending();
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#include <fstream>
+
+#include "platform/folderitem.h"
+#include "platform/movie_writer.h"
+#include "platform/movie_writer_remux.h"
+
+namespace platform {
+
+EditableMoviePtr FolderItem::CreateMovie() {
+  std::error_code failed;
+  auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
+  if (!std::filesystem::is_directory(folder, failed)) return nullptr;
+  // Made at once, so that the next free name is looked for past this one.
+  std::ofstream file(path_, std::ios::binary | std::ios::trunc);
+  if (!file.is_open()) return nullptr;
+  file.close();
+  return std::make_shared<EditableMovie>(path_);
+}
+
+EditableMoviePtr FolderItem::OpenEditableMovie() {
+  auto tracks = writer::ProbeTracks(path_);
+  if (!tracks) return nullptr;
+  auto movie = std::make_shared<EditableMovie>(path_);
+  movie->SetTimeScale(tracks->videoTimeScale);
+  return movie;
+}
+
+}  // namespace platform

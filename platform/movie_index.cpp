@@ -1,0 +1,185 @@
+#include "platform/movie_index.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace platform::movieindex {
+namespace {
+
+double RateOf(AVRational rate) {
+  return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+}
+
+int32_t ScaleFromRate(double rate) {
+  double scale = std::round(rate * 100.0);
+  if (!(scale >= 1.0)) return 0;
+  return scale > double(INT32_MAX) ? INT32_MAX : int32_t(scale);
+}
+
+bool IsRealVideo(const AVStream* stream) {
+  return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+         !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
+}
+
+int32_t ClampToUnits(int64_t value) {
+  return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+struct ScannedPacket {
+  int64_t pts, seekTs, duration;
+  bool keyframe;
+};
+
+// Mov/mp4 index entries hold decode times, so the presentation times come from a demux scan
+// of the video packets (no decoding), the same timestamps the decoder later hands back.
+std::vector<ScannedPacket> ScanVideoPackets(AVFormatContext* input, int stream, int64_t& startTs) {
+  std::vector<AVDiscard> saved;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    saved.push_back(input->streams[i]->discard);
+    if (int(i) != stream) input->streams[i]->discard = AVDISCARD_ALL;
+  }
+  std::vector<ScannedPacket> packets;
+  startTs = AV_NOPTS_VALUE;
+  auto packet = ff::MakePacket();
+  int64_t nextGuess = 0;
+  while (packet && av_read_frame(input, packet.get()) >= 0) {
+    if (packet->stream_index == stream) {
+      int64_t decodeTs = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+      if (startTs == AV_NOPTS_VALUE) startTs = decodeTs != AV_NOPTS_VALUE ? decodeTs : 0;
+      if (!(packet->flags & AV_PKT_FLAG_DISCARD)) {
+        int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts
+                      : decodeTs != AV_NOPTS_VALUE  ? decodeTs
+                                                    : nextGuess;
+        bool key = packet->flags & AV_PKT_FLAG_KEY;
+        packets.push_back({pts, decodeTs != AV_NOPTS_VALUE ? decodeTs : pts, packet->duration, key});
+        nextGuess = pts + std::max<int64_t>(packet->duration, 1);
+      }
+    }
+    av_packet_unref(packet.get());
+  }
+  for (unsigned i = 0; i < input->nb_streams; ++i) input->streams[i]->discard = saved[i];
+  if (startTs == AV_NOPTS_VALUE) startTs = 0;
+  return packets;
+}
+
+Index BuildIndex(std::vector<ScannedPacket> packets, AVRational timeBase, int32_t timeScale) {
+  Index index;
+  if (packets.empty()) return index;
+  std::stable_sort(packets.begin(), packets.end(),
+                   [](const ScannedPacket& a, const ScannedPacket& b) { return a.pts < b.pts; });
+  const int64_t first = packets.front().pts;
+  const AVRational units{1, timeScale};
+  int64_t lastPacketDuration = 0;
+  for (const auto& packet : packets) {
+    int32_t time = ClampToUnits(av_rescale_q_rnd(packet.pts - first, timeBase, units,
+                                                 AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
+    if (!index.samples.empty() && index.samples.back().time == time) {
+      index.samples.back().keyframe |= packet.keyframe;  // a repeated time is one sample
+      continue;
+    }
+    index.samples.push_back({time, packet.pts, packet.seekTs, packet.keyframe});
+    lastPacketDuration = packet.duration;
+  }
+  for (std::size_t i = 0; i < index.samples.size(); ++i) {
+    index.times.push_back(index.samples[i].time);
+    if (index.samples[i].keyframe) index.keyframes.push_back(i);
+  }
+  index.lastDuration = lastPacketDuration > 0
+                           ? ClampToUnits(av_rescale_q(lastPacketDuration, timeBase, units))
+                           : 0;
+  return index;
+}
+
+// One frame lasts 100 units when the scale came from a frame rate; otherwise the mean gap.
+int32_t AverageSpacing(const Index& index, bool scaleFromRate) {
+  const auto& times = index.times;
+  if (scaleFromRate || times.size() < 2) return 100;
+  return std::max<int32_t>(1, int32_t((int64_t(times.back()) - times.front()) / int64_t(times.size() - 1)));
+}
+
+double DurationSeconds(const AVFormatContext* input) {
+  if (input->duration != AV_NOPTS_VALUE && input->duration > 0)
+    return double(input->duration) / AV_TIME_BASE;
+  double longest = 0;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    const AVStream* stream = input->streams[i];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+      longest = std::max(longest, double(stream->duration) * av_q2d(stream->time_base));
+  }
+  return longest;
+}
+
+}  // namespace
+
+int32_t TimeScaleFromRates(AVRational average, AVRational real, int64_t sampleCount,
+                           double videoSeconds) {
+  double averageRate = RateOf(average), realRate = RateOf(real);
+  if (averageRate > 0 && realRate > 0 && std::abs(averageRate / realRate - 1.0) < 0.002)
+    return ScaleFromRate(realRate);
+  if (averageRate > 0) return ScaleFromRate(averageRate);
+  if (realRate > 0) return ScaleFromRate(realRate);
+  if (sampleCount > 0 && videoSeconds > 0) return ScaleFromRate(double(sampleCount) / videoSeconds);
+  return 0;
+}
+
+MovieInfo ReadMovieInfo(AVFormatContext* input) {
+  MovieInfo info;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    const AVStream* stream = input->streams[i];
+    TrackInfo track;
+    if (IsRealVideo(stream)) {
+      track = {stream->codecpar->width, stream->codecpar->height};
+      if (info.videoStream < 0) info.videoStream = int(i);
+    }
+    info.tracks.push_back(track);
+  }
+  info.durationSeconds = DurationSeconds(input);
+  if (info.videoStream < 0) return info;
+
+  const AVStream* video = input->streams[info.videoStream];
+  auto packets = ScanVideoPackets(input, info.videoStream, info.index.startTs);
+  double videoSeconds = video->duration != AV_NOPTS_VALUE && video->duration > 0
+                            ? double(video->duration) * av_q2d(video->time_base)
+                            : info.durationSeconds;
+  int32_t scale = TimeScaleFromRates(video->avg_frame_rate, video->r_frame_rate,
+                                     int64_t(packets.size()), videoSeconds);
+  info.timeScale = scale > 0 ? scale : kNoVideoTimeScale;
+  info.index = [&] {
+    int64_t startTs = info.index.startTs;
+    Index index = BuildIndex(std::move(packets), video->time_base, info.timeScale);
+    index.startTs = startTs;
+    return index;
+  }();
+  if (info.index.lastDuration <= 0) info.index.lastDuration = AverageSpacing(info.index, scale > 0);
+  SeekTo(input, info.videoStream, info.index.startTs);
+  return info;
+}
+
+std::optional<std::size_t> SampleShownAt(const Index& index, double time) {
+  if (index.times.empty()) return std::nullopt;
+  auto after = std::upper_bound(index.times.begin(), index.times.end(), time,
+                                [](double t, int32_t sample) { return t < double(sample); });
+  if (after == index.times.begin()) return 0;
+  return std::size_t(after - index.times.begin() - 1);
+}
+
+std::optional<std::size_t> KeyframeAtOrBefore(const Index& index, std::size_t position) {
+  auto after = std::upper_bound(index.keyframes.begin(), index.keyframes.end(), position);
+  if (after == index.keyframes.begin()) return std::nullopt;
+  return *(after - 1);
+}
+
+std::optional<std::size_t> FirstKeyframeAfterPts(const Index& index, int64_t pts) {
+  auto found = std::upper_bound(index.keyframes.begin(), index.keyframes.end(), pts,
+                                [&](int64_t value, std::size_t key) { return value < index.samples[key].pts; });
+  if (found == index.keyframes.end()) return std::nullopt;
+  return *found;
+}
+
+bool SeekTo(AVFormatContext* input, int stream, int64_t timestamp) {
+  if (av_seek_frame(input, stream, timestamp, AVSEEK_FLAG_BACKWARD) >= 0) return true;
+  return av_seek_frame(input, stream, timestamp, 0) >= 0;
+}
+
+}  // namespace platform::movieindex

@@ -1,0 +1,28 @@
+#pragma once
+// Stream copies between movie files, and a light look at a file's tracks. Platform-internal.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform::writer {
+
+// Copies every video and sound stream of `source` into an ordinary (unfragmented) .mov at
+// `destination`, through a temporary file in the destination's folder that is renamed over it
+// only when complete. `source` may equal `destination`. False on failure, `destination` then
+// unchanged and no temporary left.
+bool RemuxToMov(const std::filesystem::path& source, const std::filesystem::path& destination,
+                std::string& error);
+
+struct TrackInfo {
+  int width = 0, height = 0;  // 0 x 0 for every track that is not video
+};
+struct FileTracks {
+  std::vector<TrackInfo> tracks;
+  int32_t videoTimeScale = 600;  // the first video track's own units
+};
+// The tracks of a movie file; none when the file is no movie.
+std::optional<FileTracks> ProbeTracks(const std::filesystem::path& path);
+
+}  // namespace platform::writer

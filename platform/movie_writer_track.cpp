@@ -1,0 +1,153 @@
+#include "platform/movie_writer_track.h"
+
+#include <cerrno>
+#include <mutex>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+}
+
+#include "platform/movie_writer_codecs.h"
+
+namespace platform::writer {
+
+std::unique_ptr<TrackEncoder> TrackEncoder::Open(const std::filesystem::path& path,
+                                                 const TrackFormat& format, std::string& error) {
+  // The encoders' statistics are no concern of the program; failures come back as results.
+  static std::once_flag quiet;
+  std::call_once(quiet, [] {
+    if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_ERROR);
+  });
+  std::unique_ptr<TrackEncoder> track(new TrackEncoder());
+  track->format_ = format;
+  track->frame_ = ff::MakeFrame();
+  track->packet_ = ff::MakePacket();
+  if (!track->frame_ || !track->packet_) {
+    error = "out of memory";
+    return nullptr;
+  }
+  if (!track->OpenEncoder(format) || !track->OpenMuxer(path, format)) {
+    error = track->error_;
+    track->finished_ = true;  // nothing worth a trailer
+    return nullptr;
+  }
+  return track;
+}
+
+TrackEncoder::~TrackEncoder() { Finish(); }
+
+bool TrackEncoder::Fail(const std::string& what, int code) {
+  failed_ = true;
+  if (error_.empty()) error_ = code ? what + ": " + ff::ErrorText(code) : what;
+  return false;
+}
+
+bool TrackEncoder::OpenEncoder(const TrackFormat& format) {
+  EncoderChoice choice = ChooseEncoder(format.settings.codec, format.width, format.height);
+  if (!choice.codec) return Fail("no encoder for " + format.settings.codec, 0);
+  encoder_.reset(avcodec_alloc_context3(choice.codec));
+  if (!encoder_) return Fail("out of memory", 0);
+  AVCodecContext& context = *encoder_;
+  context.width = format.width;
+  context.height = format.height;
+  context.pix_fmt = choice.pixelFormat;
+  context.time_base = AVRational{1, format.timeScale};
+  context.framerate = av_d2q(1.0 / format.frameDuration, 1 << 20);
+  context.sample_aspect_ratio = AVRational{1, 1};
+  context.thread_count = 0;  // the encoder's own threads, as many as it likes
+  context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // mov keeps parameter sets in the sample description
+  ApplyQuality(context, format.settings.codec, format.settings.quality);
+  if (int code = avcodec_open2(&context, choice.codec, nullptr); code < 0)
+    return Fail("cannot open encoder", code);
+
+  frame_->format = context.pix_fmt;
+  frame_->width = context.width;
+  frame_->height = context.height;
+  if (int code = av_frame_get_buffer(frame_.get(), 0); code < 0) return Fail("frame buffer", code);
+  return true;
+}
+
+bool TrackEncoder::OpenMuxer(const std::filesystem::path& path, const TrackFormat& format) {
+  AVFormatContext* raw = nullptr;
+  if (int code = avformat_alloc_output_context2(&raw, nullptr, "mov", path.c_str()); code < 0)
+    return Fail("cannot make the movie", code);
+  muxer_.reset(raw);
+  stream_ = avformat_new_stream(raw, nullptr);
+  if (!stream_) return Fail("cannot add the track", 0);
+  if (int code = avcodec_parameters_from_context(stream_->codecpar, encoder_.get()); code < 0)
+    return Fail("track parameters", code);
+  stream_->time_base = encoder_->time_base;
+  stream_->avg_frame_rate = encoder_->framerate;
+  if (int code = avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE); code < 0)
+    return Fail("cannot open " + path.string(), code);
+
+  AVDictionary* options = nullptr;
+  // Fragments of about a second, flushed at once: a killed process loses at most the last one.
+  av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
+  av_dict_set(&options, "frag_duration", "1000000", 0);
+  av_dict_set(&options, "flush_packets", "1", 0);
+  av_dict_set_int(&options, "video_track_timescale", format.timeScale, 0);
+  int code = avformat_write_header(raw, &options);
+  av_dict_free(&options);
+  if (code < 0) return Fail("cannot write the movie header", code);
+  headerWritten_ = true;
+  return true;
+}
+
+bool TrackEncoder::Encode(const QImage& image) {
+  if (failed_ || finished_) return false;
+  if (image.isNull()) return true;
+  QImage source = image.format() == QImage::Format_RGB32 ? image
+                                                          : image.convertToFormat(QImage::Format_RGB32);
+  // One scaler, remade only when a picture of another size comes.
+  scaler_.reset(sws_getCachedContext(scaler_.release(), source.width(), source.height(),
+                                     AV_PIX_FMT_RGB32, format_.width, format_.height,
+                                     encoder_->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!scaler_) return Fail("no pixel conversion", 0);
+  if (int code = av_frame_make_writable(frame_.get()); code < 0) return Fail("frame buffer", code);
+  const uint8_t* planes[1] = {source.constBits()};
+  const int strides[1] = {int(source.bytesPerLine())};
+  sws_scale(scaler_.get(), planes, strides, 0, source.height(), frame_->data, frame_->linesize);
+
+  int64_t start = FrameStart(frameIndex_, format_.timeScale, format_.frameDuration);
+  int64_t next = FrameStart(frameIndex_ + 1, format_.timeScale, format_.frameDuration);
+  ++frameIndex_;
+  frame_->pts = start;
+  frame_->pkt_duration = next - start;
+  durations_[start] = next - start;
+  return Send(frame_.get());
+}
+
+bool TrackEncoder::Send(const AVFrame* frame) {
+  int code = avcodec_send_frame(encoder_.get(), frame);
+  if (code < 0 && code != AVERROR_EOF) return Fail("encoding failed", code);
+  while (true) {
+    code = avcodec_receive_packet(encoder_.get(), packet_.get());
+    if (code == AVERROR(EAGAIN) || code == AVERROR_EOF) return true;
+    if (code < 0) return Fail("encoding failed", code);
+    if (auto found = durations_.find(packet_->pts); found != durations_.end()) {
+      packet_->duration = found->second;
+      durations_.erase(found);
+    }
+    packet_->stream_index = stream_->index;
+    av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
+    code = av_write_frame(muxer_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    if (code < 0) return Fail("cannot write a sample", code);
+  }
+}
+
+bool TrackEncoder::Finish() {
+  if (finished_) return !failed_;
+  finished_ = true;
+  if (!failed_) Send(nullptr);  // the frames still inside the encoder
+  // Even after a failure the samples written so far get their closing fragment.
+  if (headerWritten_) {
+    if (int code = av_write_trailer(muxer_.get()); code < 0) Fail("cannot finish the movie", code);
+  }
+  muxer_.reset();
+  return !failed_;
+}
+
+}  // namespace platform::writer

@@ -1,0 +1,81 @@
+// Text files: UTF-8 bytes as they are, "\n" written, "\n", "\r\n" and "\r" read as line ends.
+#include <fstream>
+#include <iterator>
+
+#include "platform/folderitem.h"
+
+namespace platform {
+
+struct TextOutputStream::Impl {
+  std::ofstream file;
+};
+
+TextOutputStream::TextOutputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
+  impl_->file.open(path, std::ios::binary | std::ios::trunc);
+}
+
+TextOutputStream::~TextOutputStream() { Close(); }
+
+bool TextOutputStream::IsOpen() const { return impl_->file.is_open(); }
+
+void TextOutputStream::Write(const std::string& text) {
+  if (IsOpen()) impl_->file.write(text.data(), std::streamsize(text.size()));
+}
+
+void TextOutputStream::WriteLine(const std::string& text) { Write(text + "\n"); }
+
+void TextOutputStream::Close() {
+  if (IsOpen()) impl_->file.close();
+}
+
+// Text files the program reads are small (settings logs): read whole at open.
+struct TextInputStream::Impl {
+  bool open = false;
+  std::string text;
+  size_t position = 0;
+};
+
+TextInputStream::TextInputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) return;
+  impl_->text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  impl_->open = !file.bad();
+}
+
+TextInputStream::~TextInputStream() = default;
+
+bool TextInputStream::IsOpen() const { return impl_->open; }
+
+std::string TextInputStream::ReadLine() {
+  const std::string& text = impl_->text;
+  size_t& position = impl_->position;
+  if (position >= text.size()) return "";
+  size_t end = text.find_first_of("\r\n", position);
+  if (end == std::string::npos) end = text.size();
+  std::string line = text.substr(position, end - position);
+  position = end;
+  if (position < text.size() && text[position] == '\r') {
+    ++position;
+    if (position < text.size() && text[position] == '\n') ++position;
+  } else if (position < text.size()) {
+    ++position;  // "\n"
+  }
+  return line;
+}
+
+std::string TextInputStream::ReadAll() {
+  if (impl_->position >= impl_->text.size()) return "";
+  std::string rest = impl_->text.substr(impl_->position);
+  impl_->position = impl_->text.size();
+  return rest;
+}
+
+bool TextInputStream::EndOfFile() const { return impl_->position >= impl_->text.size(); }
+
+void TextInputStream::Close() {
+  impl_->open = false;
+  impl_->text.clear();
+  impl_->position = 0;
+}
+
+}  // namespace platform
