@@ -1,10 +1,3 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/startup.h"
 
-int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle("Kovrel");
-  window.show();
-  return application.exec();
-}
+int main(int argc, char** argv) { return RunKovrel(argc, argv); }

@@ -259,6 +259,7 @@ public:
 
   // ---- Wiring and the Qt side
   void TraceHandler(const char* handler, const platform::Control& sender) const;
+  void SetHandlerTrace(HandlerTrace trace);
   struct Private;
   Private& Internals() { return *d_; }
 

@@ -243,7 +243,10 @@ void Button::SetCaption(const std::string& caption) {
 
 void Button::UpdateDisplayedText() {
   auto& button = As<QAbstractButton>(*this);
-  const int margin = button.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button);
+  // A bevel button draws its caption nearly edge to edge; a push button keeps its margins.
+  const int margin = qobject_cast<QToolButton*>(&button) != nullptr
+                         ? 3
+                         : button.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button);
   button.setText(Elided(button, caption_, button.width() - 2 * margin - 2));
   button.setToolTip(button.text() == Q(caption_) ? QString() : Q(caption_));
 }

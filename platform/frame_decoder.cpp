@@ -35,8 +35,21 @@ bool IsRgbFormat(int format) {
   return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
 }
 
-// After a seek the first frames can come out before the keyframe that was asked for; that many
-// failed retries and the cursor decodes from the start of the file instead.
+bool HasAlpha(int format) {
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
+  return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
+}
+
+// Format_RGB32 pixels are opaque; a movie's own transparency does not reach the pictures.
+void MakeOpaque(QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] |= 0xff000000u;
+  }
+}
+
+// A seek can land after the keyframe it was asked for; after that many tries at earlier
+// keyframes the cursor decodes from the start of the file instead.
 constexpr int kSeekRetries = 3;
 // A decoder that keeps reporting errors without giving frames is treated as finished.
 constexpr int kErrorsInARow = 10000;
@@ -61,7 +74,9 @@ bool FrameConverter::Convert(const AVFrame& frame, QImage& target) {
   }
   uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
   int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
-  return sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) > 0;
+  if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return false;
+  if (HasAlpha(frame.format)) MakeOpaque(target);
+  return true;
 }
 
 std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& path, ff::InputContext input,
@@ -101,7 +116,6 @@ bool DecoderCursor::NeedsSeek(const movieindex::Index& index, std::size_t positi
   int64_t target = index.samples[position].pts;
   int64_t here = Position();
   if (target < here) return true;
-  if (hasPending_ && pending_->best_effort_timestamp <= target) return false;
   // Decoding on through the next keyframe costs no more than seeking to it; past a second one
   // a seek skips work.
   auto nextKey = movieindex::FirstKeyframeAfterPts(index, here);

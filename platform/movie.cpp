@@ -115,7 +115,7 @@ MoviePtr Movie::Open(const std::filesystem::path& path) {
       if (!impl->parameters || avcodec_parameters_copy(impl->parameters.get(), video->codecpar) < 0)
         return nullptr;
       impl->timeBase = video->time_base;
-      impl->spareInput = std::move(input);
+      if (impl->info.rewound) impl->spareInput = std::move(input);
     }
     return MoviePtr(new Movie(std::move(impl)));
   } catch (const std::bad_alloc&) {

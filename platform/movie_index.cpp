@@ -138,21 +138,21 @@ MovieInfo ReadMovieInfo(AVFormatContext* input) {
   if (info.videoStream < 0) return info;
 
   const AVStream* video = input->streams[info.videoStream];
-  auto packets = ScanVideoPackets(input, info.videoStream, info.index.startTs);
+  int64_t startTs = 0;
+  auto packets = ScanVideoPackets(input, info.videoStream, startTs);
   double videoSeconds = video->duration != AV_NOPTS_VALUE && video->duration > 0
                             ? double(video->duration) * av_q2d(video->time_base)
                             : info.durationSeconds;
   int32_t scale = TimeScaleFromRates(video->avg_frame_rate, video->r_frame_rate,
                                      int64_t(packets.size()), videoSeconds);
   info.timeScale = scale > 0 ? scale : kNoVideoTimeScale;
-  info.index = [&] {
-    int64_t startTs = info.index.startTs;
-    Index index = BuildIndex(std::move(packets), video->time_base, info.timeScale);
-    index.startTs = startTs;
-    return index;
-  }();
-  if (info.index.lastDuration <= 0) info.index.lastDuration = AverageSpacing(info.index, scale > 0);
-  SeekTo(input, info.videoStream, info.index.startTs);
+  info.index = BuildIndex(std::move(packets), video->time_base, info.timeScale);
+  info.index.startTs = startTs;
+  // Some files carry no packet durations, or token ones (1 tick): then a frame's average length.
+  int32_t average = AverageSpacing(info.index, scale > 0);
+  if (info.index.lastDuration < average / 2 || info.index.lastDuration > average * 2)
+    info.index.lastDuration = average;
+  info.rewound = SeekTo(input, info.videoStream, info.index.startTs);
   return info;
 }
 

@@ -35,6 +35,7 @@ struct MovieInfo {
   int32_t timeScale = 600;
   double durationSeconds = 0;
   Index index;
+  bool rewound = false;  // the input stands at its start again after the scan
 };
 
 constexpr int32_t kNoVideoTimeScale = 600;

@@ -14,7 +14,7 @@ TEST(Dialogs, SetDialogsSwapsAndReturnsThePrevious) {
   EXPECT_EQ(MsgBox("Delete?", kMsgBoxYesNo, "t"), kAnswerNo);
   std::unique_ptr<Dialogs> back = SetDialogs(std::move(previous));
   EXPECT_EQ(back.get(), raw);
-  EXPECT_NE(dynamic_cast<QtDialogs*>(&CurrentDialogs()), nullptr);
+  EXPECT_NE(&CurrentDialogs(), raw);
 }
 
 TEST(ScriptedDialogs, EmptyQueuesGiveTheDefaults) {

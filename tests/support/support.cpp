@@ -104,6 +104,13 @@ bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, 
   return Ffmpeg(args);
 }
 
+std::string NumberedClipSource(int width, int height, const std::string& rate, int red) {
+  std::ostringstream source;
+  source << "color=c=black:s=" << width << "x" << height << ":r=" << rate << ",format=rgb24,geq=r='" << red
+         << "':g='mod(N*8\\,256)':b='floor(N*8/256)*64'";
+  return source.str();
+}
+
 int FrameNumberFromColor(uint8_t red, uint8_t green, uint8_t blue, int expectedRed) {
   if (std::abs(int(red) - expectedRed) > 24) return -1;
   int high = int(std::lround(blue / 64.0));

@@ -44,6 +44,9 @@ std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, 
 // Made by the ffmpeg CLI with a geq filter; extra args go before the output name.
 bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, double fps,
                       int frames, int red, const std::vector<std::string>& extraArgs = {});
+// The lavfi source of such a clip at a frame rate given as text ("25", "30000/1001"), for
+// command lines MakeNumberedClip does not cover (several inputs, a length limit with -t).
+std::string NumberedClipSource(int width, int height, const std::string& rate, int red);
 // Reads the frame number back from a pixel of such a clip (-1 when it does not fit).
 int FrameNumberFromColor(uint8_t red, uint8_t green, uint8_t blue, int expectedRed);
 

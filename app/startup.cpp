@@ -1,0 +1,36 @@
+#include "app/startup.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "app/app.h"
+#include "app/app_event_loop.h"
+#include "app/file_types.h"
+#include "app/window1.h"
+#include "engine/module1.h"
+
+int RunKovrel(int argc, char** argv) {
+  // Module1's variables hold their initial values from the program's load on.
+  FileTypes1::_Initialize();
+  int status = 0;
+  {
+    AppEventLoop application(argc, argv);
+    App::Instance();
+    App::InstallUnhandledErrorPolicy();
+    try {
+      Window1::Instance();  // builds, opens and shows the main window
+      status = application.exec();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "kovrel: %s\n", error.what());
+      status = 1;
+    } catch (...) {
+      std::fprintf(stderr, "kovrel: unknown error\n");
+      status = 1;
+    }
+    // Widgets go before the application that made them.
+    Window1::ReleaseInstance();
+  }
+  FileTypes1::Release();
+  Module1::ReleaseObjects();
+  return status;
+}

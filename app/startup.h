@@ -1,0 +1,5 @@
+#pragma once
+// The program from start to end: the file type, the application with its error policy, the
+// main window, the event loop, and the release of everything module-level. Returns the exit
+// status: 0 after Quit.
+int RunKovrel(int argc, char** argv);

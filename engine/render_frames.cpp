@@ -1,0 +1,117 @@
+// The frame loop of one played step: the incoming picture, the crossfade from the outgoing
+// clip, the frame limit and the cancel key.
+#include "app/app.h"
+#include "app/window1.h"
+#include "engine/module1.h"
+#include "engine/render_math.h"
+#include "engine/render_session.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/numbers.h"
+
+using platform::Picture;
+using platform::PicturePtr;
+
+namespace {
+
+// The clip's next video sample after `sampleTime`, asked twice when the first answer repeats
+// the time; false when the movie has no further sample.
+bool NextSample(const platform::Movie& movie, int32_t& sampleTime) {
+  const int32_t asked = sampleTime;
+  int32_t duration = 0;
+  if (!movie.NextInterestingVideoTimeMBS(sampleTime, duration)) return false;
+  if (sampleTime != asked) return true;
+  sampleTime += 1;
+  return movie.NextInterestingVideoTimeMBS(sampleTime, duration);
+}
+
+bool NeedsAdjusting(const folderitemand& clip) {
+  return clip.brightness != 0 || clip.contrast != 0 || clip.iszoom();
+}
+
+}  // namespace
+
+PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime) {
+  if (!NextSample(movie, sampleTime)) return nullptr;
+  movie.SetTimeMBS(sampleTime);
+  platform::QuickTimePollMBS();
+  PicturePtr picture = clip.gw ? clip.gw->CopyPicture() : nullptr;
+  if (picture && NeedsAdjusting(clip)) picture = clip.brightnesscontrastzoom(picture);
+  return picture;
+}
+
+PicturePtr RenderSession::IncomingPicture(Step& step, bool& dropped) {
+  if (step.clip->hasSolidColorNo) return step.clip->getsolidcolor(outputWidth_, outputHeight_);
+  auto picture = MovieFrame(*step.clip, *step.movie, step.sampleTime);
+  dropped = !picture;
+  return picture;
+}
+
+PicturePtr RenderSession::OutgoingPicture(Step& step, bool& dropped) {
+  if (step.outgoingClip->hasSolidColorNo) return step.outgoingClip->getsolidcolor(outputWidth_, outputHeight_);
+  auto picture = MovieFrame(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime);
+  dropped = !picture;
+  return picture;
+}
+
+// A picture of another size drawn scaled into `buffer`, which then stands in for it.
+const Picture& RenderSession::ScaledForOutput(const Picture& picture, Picture* buffer) {
+  if (!buffer || !Module1::scalingbeforeaddtomov) return picture;
+  if (picture.Width() == outputWidth_ && picture.Height() == outputHeight_) return picture;
+  buffer->Graphics()->DrawPicture(picture, 0, 0, outputWidth_, outputHeight_, 0, 0, picture.Width(),
+                                  picture.Height());
+  return *buffer;
+}
+
+void RenderSession::WriteCrossfade(const Picture& outgoing, const Picture& incoming, double amount) {
+  overlay_->Graphics()->DrawPicture(outgoing, 0, 0);
+  auto& mask = platform::Deref(overlay_->Mask(true));
+  mask.Graphics()->SetForeColor(platform::HSV(0, 0, std::min(amount, 1.0)));
+  mask.Graphics()->FillRect(0, 0, outputWidth_, outputHeight_);
+  compositeGraphics_->DrawPicture(incoming, 0, 0);
+  compositeGraphics_->DrawPicture(*overlay_, 0, 0);
+}
+
+bool RenderSession::AddFrame(const Picture& picture) {
+  if (App::Instance().exceptional) return false;
+  track_->AddPicture(picture);
+  ++framesWritten_;
+  return frameLimit_ > 0 && framesWritten_ > frameLimit_;
+}
+
+void RenderSession::PlayFrames(Step& step) {
+  for (int32_t k = 1; k <= step.stepFrames; ++k) {
+    const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
+    bool dropped = false;
+    PicturePtr incoming = IncomingPicture(step, dropped);
+    if (dropped) {
+      platform::RuntimeBackgroundTask();
+      continue;
+    }
+    bool limitReached = false;
+    // Without the composite pictures (the hidden render mode) every frame is a plain frame.
+    if (step.outgoingMovie && amount < 1 && composite_) {
+      // Both colours may come from the one shared solid-colour picture: keep the incoming one
+      // before the outgoing one is asked for.
+      if (step.clip->hasSolidColorNo) {
+        incomingKeep_->Graphics()->DrawPicture(*incoming, 0, 0);
+        incoming = incomingKeep_;
+      }
+      PicturePtr outgoing = OutgoingPicture(step, dropped);
+      if (dropped) {
+        platform::RuntimeBackgroundTask();
+        continue;
+      }
+      const Picture& from = ScaledForOutput(*outgoing, previousScaleBuffer_.get());
+      const Picture& to = ScaledForOutput(*incoming, currentScaleBuffer_.get());
+      WriteCrossfade(from, to, amount);
+      limitReached = AddFrame(*composite_);
+    } else {
+      limitReached = AddFrame(ScaledForOutput(*incoming, currentScaleBuffer_.get()));
+    }
+    if (limitReached) break;
+    if (platform::UserCancelled()) break;
+    platform::RuntimeBackgroundTask();
+  }
+}

@@ -1,0 +1,94 @@
+#pragma once
+// One render: the working values of Window1::Thisfunction from its set-up to the closing of
+// the output movie. Everything runs on the event loop's thread; the layer below may decode and
+// encode ahead on threads of its own.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/folderitemand.h"
+#include "platform/folderitem.h"
+#include "platform/movie.h"
+#include "platform/movie_writer.h"
+#include "platform/picture.h"
+
+class Window1;
+
+class RenderSession {
+public:
+  explicit RenderSession(Window1& window);
+  ~RenderSession();
+  RenderSession(const RenderSession&) = delete;
+  RenderSession& operator=(const RenderSession&) = delete;
+
+  // Runs the render sequence; returns when the render ends or stops.
+  void Run();
+
+private:
+  // What the step loop hands the frame loop for one played step.
+  struct Step {
+    folderitemandPtr clip;
+    platform::MoviePtr movie;
+    folderitemandPtr outgoingClip;  // none before the first played step
+    platform::MoviePtr outgoingMovie;
+    int32_t sampleTime = 0;
+    int32_t outgoingSampleTime = 0;
+    int32_t stepFrames = 0;
+    int32_t fadeInFrames = 0;
+    double fadeFactor = 1;
+  };
+
+  void ShowStatus(const std::string& text);
+  bool ReadPlayLengths();
+  bool OutputSettingsUsable();
+  bool CreateOutputMovie();
+  bool CreateOutputTrack();
+  bool HiddenModeSetup();
+  void BuildClipTables();
+  void MakeBuffers();
+  void StepLoop();
+  double SolidClipCountingRate() const;
+  void ShowProgress();
+  void CloseOutput();
+  void Finish();
+
+  // The frame loop of one step; ends early on the frame limit or a cancel.
+  void PlayFrames(Step& step);
+  platform::PicturePtr IncomingPicture(Step& step, bool& dropped);
+  platform::PicturePtr OutgoingPicture(Step& step, bool& dropped);
+  platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime);
+  const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
+  void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount);
+  bool AddFrame(const platform::Picture& picture);  // true when the frame limit ends the step
+
+  Window1& w_;
+  std::vector<double> playLengths_;
+  std::vector<double> steps_;
+  int32_t progressMark_ = 0;
+
+  platform::FolderItemPtr outputFolder_;
+  platform::FolderItemPtr outputFile_;
+  platform::FolderItemPtr secondOutputName_;
+  platform::EditableMoviePtr outputMovie_;
+  std::unique_ptr<platform::QTPictureMovieTrackMBS> track_;
+  platform::PicturePtr previewPicture_;
+  int32_t outputWidth_ = 0;
+  int32_t outputHeight_ = 0;
+  double outputFrameRate_ = 0;
+  bool hiddenMode_ = false;
+
+  std::vector<double> clipDurations_;
+  std::vector<double> clipStarts_;
+  std::vector<platform::QTTrackPtr> clipTracks_;
+  platform::PicturePtr currentScaleBuffer_;
+  platform::PicturePtr previousScaleBuffer_;
+  platform::PicturePtr composite_;
+  platform::PicturePtr overlay_;
+  platform::PicturePtr incomingKeep_;  // holds a solid colour while the outgoing one is asked for
+  platform::Graphics* compositeGraphics_ = nullptr;
+  int32_t frameLimit_ = 0;
+  int32_t framesWritten_ = 0;
+  double globalSpeed_ = 1;
+  int32_t solidIndex_ = -1;  // the longest plain clip after clips without video were removed
+};

@@ -1,0 +1,123 @@
+// The real program on a real X server: it starts, maps its main window at its stored size and
+// ends with status 0 on Ctrl+Q.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/support.h"
+
+namespace {
+
+
+
+// A display number no server uses now.
+int FreeDisplay() {
+  for (int display = 91; display < 200; ++display) {
+    const std::string n = std::to_string(display);
+    if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n))
+      return display;
+  }
+  return -1;
+}
+
+// The number after a label in xwininfo's report; -1 when missing.
+int Field(const std::string& report, const std::string& label) {
+  const std::size_t at = report.find(label);
+  if (at == std::string::npos) return -1;
+  return std::atoi(report.c_str() + at + label.size());
+}
+
+template <class Check>
+bool WaitFor(Check check, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (check()) return true;
+    QThread::msleep(100);
+  }
+  return false;
+}
+
+class XvfbServer {
+public:
+  explicit XvfbServer(int display) : name_(":" + std::to_string(display)) {
+    server_.start("Xvfb", {QString::fromStdString(name_), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  }
+  ~XvfbServer() {
+    server_.terminate();
+    if (!server_.waitForFinished(3000)) server_.kill();
+    server_.waitForFinished(3000);
+  }
+  bool Ready() {
+    return server_.waitForStarted(5000) &&
+           WaitFor([&] { return testsupport::Run({"xwininfo", "-root", "-display", name_}).status == 0; },
+                   std::chrono::seconds(10));
+  }
+  const std::string& Name() const { return name_; }
+
+private:
+  std::string name_;
+  QProcess server_;
+};
+
+TEST(SmokeUnderXvfb, StartsAtItsSizeAndQuitsWithStatusZeroOnCtrlQ) {
+  if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool"}).status != 0)
+    GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  const int display = FreeDisplay();
+  ASSERT_GT(display, 0);
+  XvfbServer server(display);
+  ASSERT_TRUE(server.Ready());
+
+  QProcess program;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", QString::fromStdString(server.Name()));
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  program.setProcessEnvironment(environment);
+  program.start(KOVREL_BINARY, {});
+  ASSERT_TRUE(program.waitForStarted(5000));
+
+  const std::vector<std::string> xdotool = {"env", "DISPLAY=" + server.Name(), "xdotool"};
+  auto with = [&](std::vector<std::string> args) {
+    std::vector<std::string> command = xdotool;
+    command.insert(command.end(), args.begin(), args.end());
+    return testsupport::Run(command);
+  };
+  std::string window;
+  const bool mapped = WaitFor(
+      [&] {
+        auto found = with({"search", "--onlyvisible", "--name", "^Kovrel$"});
+        if (found.status != 0 || found.output.empty()) return false;
+        window = found.output.substr(0, found.output.find('\n'));
+        return true;
+      },
+      std::chrono::seconds(20));
+  ASSERT_TRUE(mapped) << "no window named Kovrel appeared";
+
+  const std::string info = testsupport::Run({"xwininfo", "-display", server.Name(), "-id", window}).output;
+  const int width = Field(info, "Width:"), height = Field(info, "Height:");
+  EXPECT_EQ(width, 837);
+  // The menu bar sits above the 837 x 671 content area, inside the window.
+  EXPECT_GT(height, 671);
+  EXPECT_LT(height, 671 + 60);
+
+  with({"windowfocus", "--sync", window});
+  with({"key", "--clearmodifiers", "ctrl+q"});
+  if (!program.waitForFinished(5000)) {
+    with({"key", "--window", window, "ctrl+q"});
+    program.waitForFinished(5000);
+  }
+  if (program.state() != QProcess::NotRunning) {
+    program.kill();
+    program.waitForFinished(3000);
+    FAIL() << "Ctrl+Q did not end the program";
+  }
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+}
+
+}  // namespace
