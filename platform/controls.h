@@ -323,6 +323,11 @@ private:
 class MoviePlayer : public RectControl {
 public:
   MoviePlayer();
+  MoviePtr Movie() const { return movie_; }
+  void SetMovie(MoviePtr movie) { movie_ = std::move(movie); }
+
+private:
+  MoviePtr movie_;
 };
 
 struct TimerImpl;
