@@ -6,4 +6,12 @@
 class canvasand : public platform::Canvas {
 public:
   platform::PicturePtr pp;  // the picture shown; none at first
+
+  void Event_Paint(platform::Graphics& g) override;
+  void Setbackdrop(platform::PicturePtr p);
+  // Draws pp at the top-left corner, fitted to the canvas with its aspect kept.
+  void Draw();
+
+private:
+  void DrawInto(platform::Graphics& g);
 };

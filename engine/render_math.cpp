@@ -40,6 +40,7 @@ std::vector<double> BuildStepList(const std::vector<double>& playLengths,
       position = 0;
       backwards = !backwards;
     }
+    platform::RuntimeBackgroundTask();
   }
   return steps;
 }

@@ -319,15 +319,49 @@ private:
   PicturePtr surface_;
 };
 
-// The place of the preview player on the window; the player's behaviour is the editor's.
+struct MoviePlayerState;
+
+// A movie player without a controller: it shows the frame at Position, scaled to its size, and
+// plays in real time from a timer at the movie's frame rate. Frames are decoded through the
+// movie reader, only when the sample shown changes.
+//
+// Contract:
+// - Position is in seconds, clamped to 0..Duration; Duration is 0 without a movie.
+// - Play starts from Position and raises the Play event; it does nothing without a movie or
+//   while playing. Playing stops by itself at the end (Position = Duration).
+// - Stop raises the Stop event when the player was playing, and only then.
+// - SetMovie stops playback (raising Stop when it was playing) and goes to position 0.
 class MoviePlayer : public RectControl {
 public:
   MoviePlayer();
+  ~MoviePlayer() override;
   MoviePtr Movie() const { return movie_; }
-  void SetMovie(MoviePtr movie) { movie_ = std::move(movie); }
+  void SetMovie(MoviePtr movie);
+
+  double Position() const;
+  void SetPosition(double seconds);
+  double Duration() const;
+  bool IsPlaying() const;
+  void Play();
+  void Stop();
+
+  // The picture shown now (at the movie's base size); none without a movie or a frame.
+  PicturePtr FrameShown();
+  // Distinct frames brought on screen since the player was made (for measuring playback).
+  uint64_t FramesShown() const;
+
+  // The framework's Play and Stop events (the methods of those names start and stop it).
+  std::function<void()> PlayEvent;
+  std::function<void()> StopEvent;
+  virtual void Event_Play();
+  virtual void Event_Stop();
 
 private:
+  void Tick();
+  void ShowFrameAtPosition();
+
   MoviePtr movie_;
+  std::unique_ptr<MoviePlayerState> state_;
 };
 
 struct TimerImpl;

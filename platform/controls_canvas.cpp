@@ -1,5 +1,4 @@
-// The canvas (a drawing surface kept as a picture), the movie player's place and the timer.
-#include <QFrame>
+// The canvas (a drawing surface kept as a picture) and the timer.
 #include <QPainter>
 #include <QTimer>
 
@@ -83,15 +82,6 @@ void Canvas::Event_MouseDrag(int x, int y) {
 }
 void Canvas::Event_MouseUp(int x, int y) {
   if (MouseUp) MouseUp(x, y);
-}
-
-MoviePlayer::MoviePlayer() : RectControl(std::make_unique<ControlImpl>(new QFrame)) {
-  auto& frame = static_cast<QFrame&>(*WidgetOf(*this));
-  frame.setFrameShape(QFrame::Box);
-  frame.setAutoFillBackground(true);
-  QPalette palette = frame.palette();
-  palette.setColor(QPalette::Window, Qt::black);
-  frame.setPalette(palette);
 }
 
 struct TimerImpl {

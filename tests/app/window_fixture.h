@@ -54,6 +54,7 @@ protected:
   void TearDown() override {
     Module1::greedsoftensstones = true;
     Module1::COMBIN00DOT29 = false;
+    Module1::scalingbeforeaddtomov = false;
     WindowTest::TearDown();
   }
 };

@@ -1,0 +1,188 @@
+// The real program on a real X server takes files and folders dragged onto it through the X
+// drag-and-drop protocol, as a file manager sends them: the clips arrive in name order and the
+// preview player shows them.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "tests/support/support.h"
+
+namespace {
+
+#ifdef KOVREL_XDND_SOURCE
+
+template <class Check>
+bool WaitFor(Check check, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (check()) return true;
+    QThread::msleep(100);
+  }
+  return check();
+}
+
+// An X server on a display it picks itself, so that tests running side by side never collide.
+class XvfbServer {
+public:
+  XvfbServer() {
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    if (!server_.waitForStarted(5000)) return;
+    WaitFor(
+        [&] {
+          server_.waitForReadyRead(100);
+          output_ += server_.readAllStandardOutput().toStdString();
+          return output_.find('\n') != std::string::npos;
+        },
+        std::chrono::seconds(10));
+    if (output_.find('\n') != std::string::npos) name_ = ":" + output_.substr(0, output_.find('\n'));
+  }
+  ~XvfbServer() {
+    server_.terminate();
+    if (!server_.waitForFinished(3000)) server_.kill();
+    server_.waitForFinished(3000);
+  }
+  bool Ready() const { return !name_.empty(); }
+  const std::string& Name() const { return name_; }
+
+private:
+  QProcess server_;
+  std::string output_;
+  std::string name_;
+};
+
+struct Rgb {
+  int red = -1, green = -1, blue = -1;
+  bool Near(int r, int g, int b) const {
+    return std::abs(red - r) <= 24 && std::abs(green - g) <= 24 && std::abs(blue - b) <= 24;
+  }
+};
+
+class ProgramUnderXvfb {
+public:
+  explicit ProgramUnderXvfb(const std::string& display) : display_(display) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", QString::fromStdString(display));
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    program_.setProcessEnvironment(environment);
+    program_.start(KOVREL_BINARY, {});
+  }
+  ~ProgramUnderXvfb() {
+    program_.terminate();
+    if (!program_.waitForFinished(5000)) program_.kill();
+    program_.waitForFinished(3000);
+  }
+
+  // Finds the mapped main window and the height of the menu bar above its content area.
+  bool FindWindow() {
+    if (!program_.waitForStarted(5000)) return false;
+    const bool found = WaitFor(
+        [&] {
+          auto result = X({"xdotool", "search", "--onlyvisible", "--name", "^Kovrel$"});
+          if (result.status != 0 || result.output.empty()) return false;
+          window_ = result.output.substr(0, result.output.find('\n'));
+          return true;
+        },
+        std::chrono::seconds(20));
+    if (!found) return false;
+    const std::string info = X({"xwininfo", "-id", window_}).output;
+    const std::size_t at = info.find("Height:");
+    if (at == std::string::npos) return false;
+    menuHeight_ = std::atoi(info.c_str() + at + 7) - 671;
+    return menuHeight_ >= 0;
+  }
+
+  // Runs an X client on the server, with the display set.
+  testsupport::CommandResult X(std::vector<std::string> argv) const {
+    argv.insert(argv.begin(), {"env", "DISPLAY=" + display_});
+    return testsupport::Run(argv);
+  }
+
+  // Drops the paths on the window's background at (x, y) of its content area.
+  int Drop(int x, int y, const std::vector<std::filesystem::path>& paths) const {
+    std::vector<std::string> argv{KOVREL_XDND_SOURCE, "drop", window_, std::to_string(x),
+                                  std::to_string(y + menuHeight_)};
+    for (const auto& path : paths) argv.push_back(path.string());
+    return X(argv).status;
+  }
+
+  // The commonest colour in a rectangle of the content area.
+  Rgb ColorIn(int x, int y, int width, int height) const {
+    auto result = X({KOVREL_XDND_SOURCE, "color", window_, std::to_string(x), std::to_string(y + menuHeight_),
+                     std::to_string(width), std::to_string(height)});
+    Rgb rgb;
+    if (result.status == 0) std::istringstream(result.output) >> rgb.red >> rgb.green >> rgb.blue;
+    return rgb;
+  }
+
+  void Click(int x, int y) const {
+    X({"xdotool", "mousemove", "--window", window_, std::to_string(x), std::to_string(y + menuHeight_), "click",
+       "1"});
+  }
+
+private:
+  std::string display_;
+  QProcess program_;
+  std::string window_;
+  int menuHeight_ = 0;
+};
+
+TEST(XdndDrop, FilesAndFoldersDraggedOntoTheRealProgramArriveAsClips) {
+  if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v xwininfo"}).status != 0)
+    GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
+  // Two clips, one of them inside a dropped folder; each clip's first frame is its own red.
+  testsupport::TempDir dir;
+  const std::filesystem::path folder = dir / "more clips";
+  std::filesystem::create_directories(folder);
+  const std::vector<std::string> sharp{"-c:v", "mjpeg", "-q:v", "2"};
+  ASSERT_TRUE(testsupport::MakeNumberedClip(dir / "b.mov", 64, 48, 25, 5, 60, sharp));
+  ASSERT_TRUE(testsupport::MakeNumberedClip(folder / "a clip.mov", 64, 48, 25, 5, 200, sharp));
+
+  XvfbServer server;
+  ASSERT_TRUE(server.Ready());
+  ProgramUnderXvfb program(server.Name());
+  ASSERT_TRUE(program.FindWindow()) << "no window named Kovrel appeared";
+
+  // The preview player sits at 309, 218 (278 wide; 208 high for a 4:3 clip).
+  auto player = [&] { return program.ColorIn(360, 240, 180, 150); };
+  EXPECT_TRUE(player().Near(0, 0, 0)) << "an empty player before the drop";
+
+  // The background right of the picture adjustments holds no control.
+  ASSERT_EQ(program.Drop(700, 540, {dir / "b.mov", folder}), 0) << "the window refused the drop";
+
+  // The drop selects the first clip in name order across the drop: the one from the folder.
+  Rgb shown;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shown = player();
+        return shown.Near(200, 0, 0);
+      },
+      std::chrono::seconds(10)))
+      << "player shows " << shown.red << " " << shown.green << " " << shown.blue;
+
+  // "next file" brings the second clip.
+  program.Click(433 + 30, 10 + 11);
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shown = player();
+        return shown.Near(60, 0, 0);
+      },
+      std::chrono::seconds(10)))
+      << "player shows " << shown.red << " " << shown.green << " " << shown.blue;
+}
+
+#else
+
+TEST(XdndDrop, FilesAndFoldersDraggedOntoTheRealProgramArriveAsClips) {
+  GTEST_SKIP() << "the XDND source was not built (no X11 development files)";
+}
+
+#endif
+
+}  // namespace
