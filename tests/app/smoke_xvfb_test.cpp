@@ -11,20 +11,9 @@
 #include <string>
 
 #include "tests/support/support.h"
+#include "tests/support/xvfb.h"
 
 namespace {
-
-
-
-// A display number no server uses now.
-int FreeDisplay() {
-  for (int display = 91; display < 200; ++display) {
-    const std::string n = std::to_string(display);
-    if (!std::filesystem::exists("/tmp/.X" + n + "-lock") && !std::filesystem::exists("/tmp/.X11-unix/X" + n))
-      return display;
-  }
-  return -1;
-}
 
 // The number after a label in xwininfo's report; -1 when missing.
 int Field(const std::string& report, const std::string& label) {
@@ -33,44 +22,13 @@ int Field(const std::string& report, const std::string& label) {
   return std::atoi(report.c_str() + at + label.size());
 }
 
-template <class Check>
-bool WaitFor(Check check, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (check()) return true;
-    QThread::msleep(100);
-  }
-  return false;
-}
-
-class XvfbServer {
-public:
-  explicit XvfbServer(int display) : name_(":" + std::to_string(display)) {
-    server_.start("Xvfb", {QString::fromStdString(name_), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-  }
-  ~XvfbServer() {
-    server_.terminate();
-    if (!server_.waitForFinished(3000)) server_.kill();
-    server_.waitForFinished(3000);
-  }
-  bool Ready() {
-    return server_.waitForStarted(5000) &&
-           WaitFor([&] { return testsupport::Run({"xwininfo", "-root", "-display", name_}).status == 0; },
-                   std::chrono::seconds(10));
-  }
-  const std::string& Name() const { return name_; }
-
-private:
-  std::string name_;
-  QProcess server_;
-};
+using testsupport::WaitFor;
+using testsupport::XvfbServer;
 
 TEST(SmokeUnderXvfb, StartsAtItsSizeAndQuitsWithStatusZeroOnCtrlQ) {
   if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool"}).status != 0)
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
-  const int display = FreeDisplay();
-  ASSERT_GT(display, 0);
-  XvfbServer server(display);
+  XvfbServer server;
   ASSERT_TRUE(server.Ready());
 
   QProcess program;

@@ -13,49 +13,14 @@
 #include <string>
 
 #include "tests/support/support.h"
+#include "tests/support/xvfb.h"
 
 namespace {
 
 #ifdef KOVREL_XDND_SOURCE
 
-template <class Check>
-bool WaitFor(Check check, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (check()) return true;
-    QThread::msleep(100);
-  }
-  return check();
-}
-
-// An X server on a display it picks itself, so that tests running side by side never collide.
-class XvfbServer {
-public:
-  XvfbServer() {
-    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!server_.waitForStarted(5000)) return;
-    WaitFor(
-        [&] {
-          server_.waitForReadyRead(100);
-          output_ += server_.readAllStandardOutput().toStdString();
-          return output_.find('\n') != std::string::npos;
-        },
-        std::chrono::seconds(10));
-    if (output_.find('\n') != std::string::npos) name_ = ":" + output_.substr(0, output_.find('\n'));
-  }
-  ~XvfbServer() {
-    server_.terminate();
-    if (!server_.waitForFinished(3000)) server_.kill();
-    server_.waitForFinished(3000);
-  }
-  bool Ready() const { return !name_.empty(); }
-  const std::string& Name() const { return name_; }
-
-private:
-  QProcess server_;
-  std::string output_;
-  std::string name_;
-};
+using testsupport::WaitFor;
+using testsupport::XvfbServer;
 
 struct Rgb {
   int red = -1, green = -1, blue = -1;

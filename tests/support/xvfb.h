@@ -1,0 +1,37 @@
+#pragma once
+// A private X server for tests that run the real program, and a polling wait.
+#include <QProcess>
+#include <QThread>
+#include <chrono>
+#include <string>
+
+namespace testsupport {
+
+// Polls `check` every 100 ms until it answers true or `limit` has passed; a last try at the end.
+template <class Check>
+bool WaitFor(Check check, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (check()) return true;
+    QThread::msleep(100);
+  }
+  return check();
+}
+
+// Xvfb on a display it picks itself, so that tests running side by side never collide.
+class XvfbServer {
+public:
+  XvfbServer();
+  ~XvfbServer();
+  XvfbServer(const XvfbServer&) = delete;
+  XvfbServer& operator=(const XvfbServer&) = delete;
+  bool Ready() const { return !name_.empty(); }
+  const std::string& Name() const { return name_; }  // ":N"
+
+private:
+  QProcess server_;
+  std::string output_;
+  std::string name_;
+};
+
+}  // namespace testsupport
