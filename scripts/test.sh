@@ -12,5 +12,6 @@ cmake --build build-test -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 # Leak checks on, but not for what system libraries keep until exit.
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+suppressions="$PWD/tests/lsan.supp"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions" \
   ctest --output-on-failure -j"$jobs" --timeout 900)
