@@ -10,7 +10,7 @@
 #include "platform/folderitem.h"
 #include "platform/picture.h"
 
-// Buffer of the experimental picture effects; no caller reaches them yet.
+// Accumulator buffer of the experimental picture effects (engine/picture_effects.h).
 class rgbm;
 
 namespace Module1 {

@@ -25,7 +25,7 @@ public:
   // Runs the render sequence; returns when the render ends or stops.
   void Run();
 
-private:
+protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and the closing
   // What the step loop hands the frame loop for one played step.
   struct Step {
     folderitemandPtr clip;

@@ -80,6 +80,10 @@ bool UserCancelled() {
 
 void SetCancelKeysHeldForTesting(bool held) { cancelKeysHeldForTesting = held; }
 
+void Beep() {
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QApplication::beep();
+}
+
 bool ShiftKeyDown() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
   return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;

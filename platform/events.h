@@ -13,6 +13,9 @@ void RuntimeBackgroundTask();
 bool UserCancelled();
 void InstallKeyTracker();
 
+// The system's alert sound (silent where the platform has none, as headless).
+void Beep();
+
 // Shift held now (Keyboard.AsyncShiftKey / ShiftKey).
 bool ShiftKeyDown();
 

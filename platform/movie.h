@@ -18,6 +18,14 @@ public:
   int Width() const { return width_; }  // 0 for sound and every other non-video track
   int Height() const { return height_; }
 
+  // Would insert srcDuration time units of this track from srcIn into `dest` at dstIn. Tracks
+  // read through FFmpeg cannot be edited in place: the answer is always false and nothing
+  // changes.
+  bool InsertTrackSegment(QTTrackMBS& /*dest*/, int32_t /*srcIn*/, int32_t /*srcDuration*/,
+                          int32_t /*dstIn*/) {
+    return false;
+  }
+
 private:
   int width_, height_;
 };

@@ -84,6 +84,14 @@ void RenderTest::Render(const std::string& codec) {
   window->Thisfunction(0);
 }
 
+void RenderTest::RenderEarlier(const std::string& codec) {
+  dialogs->folderAnswers.push_back(platform::FolderItem::FromPath(output.Path()));
+  platform::CompressionSettings settings;
+  settings.codec = codec;
+  dialogs->compressionAnswers.push_back(settings);
+  window->ThisfunctionOLD(0);
+}
+
 void RenderTest::DuringRender(int passes, std::function<void()> action) {
   duringRender = std::make_unique<QTimer>();
   duringRender->setInterval(0);

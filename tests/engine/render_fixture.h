@@ -42,6 +42,8 @@ public:
                  const std::string& width = "64", const std::string& height = "48");
   // Clicks Start Processing with the output folder and a lossless codec scripted.
   void Render(const std::string& codec = "png");
+  // The same script for the earlier renderer (Window1::ThisfunctionOLD).
+  void RenderEarlier(const std::string& codec = "png");
   // Runs `action` from inside the render: at the n-th pass of the background task once the
   // output movie exists.
   void DuringRender(int passes, std::function<void()> action);
