@@ -60,29 +60,7 @@ void EarlierRenderer::BuildTracksOfOutputWidth() {
   }
   clipStarts_.assign(w_.movs.size(), 0.0);
   clipTracks_.assign(w_.movs.size(), nullptr);
-  for (auto i = int64_t(w_.movs.size()) - 1; i >= 0; --i) {
-    auto& movie = *w_.movs[std::size_t(i)];
-    for (int k = 1; k <= movie.TrackCountMBS(); ++k) {
-      auto track = movie.GetTrackIndexMBS(k);
-      if (track && track->Width() == outputWidth_) {
-        clipTracks_[std::size_t(i)] = track;
-        break;
-      }
-      platform::RuntimeBackgroundTask();
-    }
-    if (!clipTracks_[std::size_t(i)]) {
-      w_.movs.erase(w_.movs.begin() + i);
-      w_.fft.erase(w_.fft.begin() + i);
-      clipDurations_.erase(clipDurations_.begin() + i);
-      clipStarts_.erase(clipStarts_.begin() + i);
-      clipTracks_.erase(clipTracks_.begin() + i);
-    }
-    platform::RuntimeBackgroundTask();
-  }
-  // Removing clips shifts indexes: the solid-colour clips' rate comes from the longest plain
-  // clip among those left.
-  solidIndex_ = LongestPlainClipIndex(w_.fft);
-  if (solidIndex_ >= 0) w_.maxduration_notsolidcolor_indexnumber = solidIndex_;
+  KeepClipsWithTrack([this](const platform::QTTrackMBS& track) { return track.Width() == outputWidth_; });
 }
 
 int EarlierRenderer::EffectIndex() const { return w_.popdownmandatory().ListIndex(); }

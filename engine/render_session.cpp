@@ -27,6 +27,11 @@ constexpr int32_t kLargestOutputSide = 16384;
 
 }  // namespace
 
+EditorIndexGuard::~EditorIndexGuard() {
+  const auto last = int32_t(window_.fft.size()) - 1;
+  if (window_.curfile > last) window_.curfile = last < 0 ? 0 : last;
+}
+
 RenderSession::RenderSession(Window1& window) : w_(window) {}
 
 // The track closes before the movie is released, so whatever ended the render the frames
@@ -177,11 +182,15 @@ void RenderSession::BuildClipTables() {
     clipStarts_[i] = w_.fft.at(i)->startTime;
     platform::RuntimeBackgroundTask();
   }
+  KeepClipsWithTrack([](const platform::QTTrackMBS& track) { return track.Width() > 0; });
+}
+
+void RenderSession::KeepClipsWithTrack(const std::function<bool(const platform::QTTrackMBS&)>& qualifies) {
   for (auto i = int64_t(w_.movs.size()) - 1; i >= 0; --i) {
     auto& movie = *w_.movs[std::size_t(i)];
     for (int k = 1; k <= movie.TrackCountMBS(); ++k) {
       auto track = movie.GetTrackIndexMBS(k);
-      if (track && track->Width() > 0) {
+      if (track && qualifies(*track)) {
         clipTracks_[std::size_t(i)] = track;
         break;
       }

@@ -3,6 +3,7 @@
 // the output movie. Everything runs on the event loop's thread; the layer below may decode and
 // encode ahead on threads of its own.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,19 @@
 #include "platform/picture.h"
 
 class Window1;
+
+// Renders may remove clips: on the way out, whatever ended the render, the clip editor's index
+// is brought back inside the clip list.
+class EditorIndexGuard {
+public:
+  explicit EditorIndexGuard(Window1& window) : window_(window) {}
+  ~EditorIndexGuard();
+  EditorIndexGuard(const EditorIndexGuard&) = delete;
+  EditorIndexGuard& operator=(const EditorIndexGuard&) = delete;
+
+private:
+  Window1& window_;
+};
 
 class RenderSession {
 public:
@@ -46,6 +60,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   bool CreateOutputTrack();
   bool HiddenModeSetup();
   void BuildClipTables();
+  // Each clip's first track that qualifies; clips without one leave the clip list and tables.
+  void KeepClipsWithTrack(const std::function<bool(const platform::QTTrackMBS&)>& qualifies);
   void MakeBuffers();
   void StepLoop();
   double SolidClipCountingRate() const;
