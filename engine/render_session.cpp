@@ -244,9 +244,14 @@ void RenderSession::CloseOutput() {
   outputMovie_->Close();
 }
 
+// The FPS field as it reads now; while it holds no usable rate, the rate the render writes at.
+double RenderSession::FieldFrameRate() const {
+  const double rate = CDbl(w_.fpsfield().Text());
+  return std::isfinite(rate) && rate > 0 ? rate : outputFrameRate_;
+}
+
 void RenderSession::Finish() {
   if (platform::UserCancelled()) return;
-  double rate = CDbl(w_.fpsfield().Text());
-  ShowStatus("Finished " + platform::Format(framesWritten_ / rate, "#.#") + " seconds");
+  ShowStatus("Finished " + platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds");
   if (!platform::UserCancelled()) ShowDoneWindow();
 }

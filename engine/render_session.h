@@ -66,6 +66,7 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   void StepLoop();
   double SolidClipCountingRate() const;
   void ShowProgress();
+  double FieldFrameRate() const;
   void CloseOutput();
   void Finish();
 

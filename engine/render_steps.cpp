@@ -25,7 +25,7 @@ double RenderSession::SolidClipCountingRate() const {
 void RenderSession::ShowProgress() {
   if (platform::Ticks() - progressMark_ <= 120) return;
   progressMark_ = platform::Ticks();
-  ShowStatus(platform::Format(framesWritten_ / CDbl(w_.fpsfield().Text()), "#.#") + " seconds output");
+  ShowStatus(platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds output");
 }
 
 void RenderSession::StepLoop() {

@@ -165,6 +165,17 @@ TEST_F(RenderTest, FinishTextGivesTheLengthAndTheDoneWindowOpens) {
   EXPECT_NE(DoneWindowIfOpen(), nullptr);
 }
 
+// The finish text reads the FPS field again; emptied during the render, the render's own rate
+// stands in rather than a division by zero.
+TEST_F(RenderTest, FinishTextKeepsTheRenderRateWhenTheFieldIsEmptiedMeanwhile) {
+  AddClip(MakeClip("a.mov", 200, 51));
+  SetFields("20", "1", "0");
+  DuringRender(5, [this] { window->fpsfield().SetText(""); });
+  Render();
+  EXPECT_EQ(Decode().frames, 50);
+  EXPECT_EQ(window->processlabel().Text(), "Finished 2.5 seconds");
+}
+
 struct TimeScaleCase {
   std::string fps;
   std::string timeBase;
