@@ -110,7 +110,7 @@ void EarlierRenderer::StepLoop() {
     }
     if (stepLength < render::kExhaustedStep) {
       ++skipCounter;
-      playing = playing + 1 > lastClip ? 0 : playing + 1;
+      playing = render::NextTurn(playing, lastClip);
       platform::RuntimeBackgroundTask();
       continue;
     }
@@ -146,7 +146,7 @@ void EarlierRenderer::StepLoop() {
     }
     insertionTime += (stepLength / movie->TimeScaleMBS()) * outputMovie_->TimeScale();
 
-    playing = playing + 1 > lastClip ? 0 : playing + 1;
+    playing = render::NextTurn(playing, lastClip);
     outgoingMovie = movie;
     outgoingClip = clip;
     if (platform::UserCancelled()) break;

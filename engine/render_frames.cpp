@@ -41,16 +41,12 @@ PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie
   return picture;
 }
 
-PicturePtr RenderSession::IncomingPicture(Step& step, bool& dropped) {
-  if (step.clip->hasSolidColorNo) return step.clip->getsolidcolor(outputWidth_, outputHeight_);
-  auto picture = MovieFrame(*step.clip, *step.movie, step.sampleTime);
-  dropped = !picture;
-  return picture;
-}
-
-PicturePtr RenderSession::OutgoingPicture(Step& step, bool& dropped) {
-  if (step.outgoingClip->hasSolidColorNo) return step.outgoingClip->getsolidcolor(outputWidth_, outputHeight_);
-  auto picture = MovieFrame(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime);
+// A clip's next picture: its solid colour, or its movie's next sample with its adjustments;
+// `dropped` when the movie has no further sample.
+PicturePtr RenderSession::ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
+                                      bool& dropped) {
+  if (clip.hasSolidColorNo) return clip.getsolidcolor(outputWidth_, outputHeight_);
+  auto picture = MovieFrame(clip, movie, sampleTime);
   dropped = !picture;
   return picture;
 }
@@ -84,7 +80,7 @@ void RenderSession::PlayFrames(Step& step) {
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
     bool dropped = false;
-    PicturePtr incoming = IncomingPicture(step, dropped);
+    PicturePtr incoming = ClipPicture(*step.clip, *step.movie, step.sampleTime, dropped);
     if (dropped) {
       platform::RuntimeBackgroundTask();
       continue;
@@ -98,7 +94,8 @@ void RenderSession::PlayFrames(Step& step) {
         incomingKeep_->Graphics()->DrawPicture(*incoming, 0, 0);
         incoming = incomingKeep_;
       }
-      PicturePtr outgoing = OutgoingPicture(step, dropped);
+      PicturePtr outgoing =
+          ClipPicture(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped);
       if (dropped) {
         platform::RuntimeBackgroundTask();
         continue;

@@ -27,6 +27,9 @@ struct Quantised {
 };
 Quantised Quantise(double stepLength, double carry, double outputFrameRate);
 
+// The clip whose turn follows `playing`: back to the first after the last.
+inline int32_t NextTurn(int32_t playing, int32_t lastClip) { return playing + 1 > lastClip ? 0 : playing + 1; }
+
 // A step shorter than this is an exhausted turn.
 constexpr double kExhaustedStep = 0.02;
 

@@ -72,8 +72,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
 
   // The frame loop of one step; ends early on the frame limit or a cancel.
   void PlayFrames(Step& step);
-  platform::PicturePtr IncomingPicture(Step& step, bool& dropped);
-  platform::PicturePtr OutgoingPicture(Step& step, bool& dropped);
+  platform::PicturePtr ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
+                                   bool& dropped);
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime);
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
   void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount);

@@ -58,7 +58,7 @@ void RenderSession::StepLoop() {
     if (clipDuration - clipStart < stepLength) stepLength = clipDuration - clipStart;
     if (stepLength < render::kExhaustedStep) {
       ++skipCounter;
-      playing = playing + 1 > lastClip ? 0 : playing + 1;
+      playing = render::NextTurn(playing, lastClip);
       platform::RuntimeBackgroundTask();
       continue;
     }
@@ -94,7 +94,7 @@ void RenderSession::StepLoop() {
     PlayFrames(step);
 
     outgoingEndTime = step.sampleTime;
-    playing = playing + 1 > lastClip ? 0 : playing + 1;
+    playing = render::NextTurn(playing, lastClip);
     outgoingClip = clipHandle;
     outgoingMovie = movieHandle;
     if (platform::UserCancelled()) break;
