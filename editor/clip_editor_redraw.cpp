@@ -34,8 +34,7 @@ void ShowMovieSizeAndRate(Window1& w, const platform::Movie& movie) {
   const double rate = Module1::fpsfromtimescale(double(movie.TimeScaleMBS()));
   w.filewhfps().SetText(platform::Str(width) + "x" + platform::Str(height) + " @ " + FrameRateText(rate));
 
-  // A movie without a picture (sound only) has no width to compare.
-  if (width < 1) return;
+  // A sound-only movie counts with its width 0, like any width not seen before.
   std::vector<int32_t>& seen = w.filewidthsforscalingtest;
   if (std::find(seen.begin(), seen.end(), width) != seen.end()) return;
   seen.push_back(width);

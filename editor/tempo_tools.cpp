@@ -122,7 +122,7 @@ void Window1::todisplaytapbpm() {
     sum += d;
   }
   const double mean = sum / double(taps.size() - 1);
-  // Equal or falling times give no tempo to show.
-  if (!(mean > 0)) return;
+  // Equal times give no tempo at all; falling times give a negative one, shown as it is.
+  if (mean == 0) return;
   WriteNumber(TextField1(), 60 / mean, "000.0");
 }

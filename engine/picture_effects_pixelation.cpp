@@ -67,8 +67,9 @@ void pixelsimplecomplex630ke(Picture& pic, int32_t mode) {
   // A size below one pixel would give no scratch picture: one pixel is the smallest.
   const int targetW = std::max(DoubleToInt(w), 1);
   const int targetH = std::max(DoubleToInt(double(H) / W * targetW), 1);
-  const bool remake = !pixelsctemp || pixelsctemp->Width() < W || pixelsctemp->Height() < H ||
-                      pixelsctemp->Width() < targetW || pixelsctemp->Height() < targetH;
+  // Remade only when narrower or lower than the picture: a kept scratch picture smaller than
+  // the target size is drawn into as far as it reaches.
+  const bool remake = !pixelsctemp || pixelsctemp->Width() < W || pixelsctemp->Height() < H;
   if (remake) pixelsctemp = platform::NewPicture(targetW, targetH, 32);
   if (pixelsctemp) {
     Picture& scratch = *pixelsctemp;

@@ -48,8 +48,9 @@ std::vector<double> BuildStepList(const std::vector<double>& playLengths,
 Quantised Quantise(double stepLength, double carry, double outputFrameRate) {
   const double quantum = 1.0 / outputFrameRate;
   const double total = stepLength + carry;
-  // The small allowance keeps 0.52 / 0.04 from flooring to 12 through rounding noise.
-  const double frames = std::floor(total / quantum + 1e-9);
+  // A plain floor: a total a hair below a whole number of frames is cut a frame shorter, and
+  // the carry brings that time back in the next step. Stored settings logs depend on it.
+  const double frames = std::floor(total / quantum);
   const double cut = frames * quantum;
   return Quantised{cut, total - cut};
 }

@@ -27,11 +27,6 @@ constexpr int32_t kLargestOutputSide = 16384;
 
 }  // namespace
 
-EditorIndexGuard::~EditorIndexGuard() {
-  const auto last = int32_t(window_.fft.size()) - 1;
-  if (window_.curfile > last) window_.curfile = last < 0 ? 0 : last;
-}
-
 RenderSession::RenderSession(Window1& window) : w_(window) {}
 
 // The track closes before the movie is released, so whatever ended the render the frames

@@ -16,19 +16,6 @@
 
 class Window1;
 
-// Renders may remove clips: on the way out, whatever ended the render, the clip editor's index
-// is brought back inside the clip list.
-class EditorIndexGuard {
-public:
-  explicit EditorIndexGuard(Window1& window) : window_(window) {}
-  ~EditorIndexGuard();
-  EditorIndexGuard(const EditorIndexGuard&) = delete;
-  EditorIndexGuard& operator=(const EditorIndexGuard&) = delete;
-
-private:
-  Window1& window_;
-};
-
 class RenderSession {
 public:
   explicit RenderSession(Window1& window);

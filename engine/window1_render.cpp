@@ -5,7 +5,6 @@
 
 void Window1::ThisfunctionOLD(int32_t) {
   platform::RenderRunningScope running;
-  EditorIndexGuard keepEditorInList(*this);
   EarlierRenderer render(*this);
   render.Run();
 }

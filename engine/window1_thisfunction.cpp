@@ -5,7 +5,6 @@
 
 void Window1::Thisfunction(int32_t) {
   platform::RenderRunningScope running;
-  EditorIndexGuard keepEditorInList(*this);
   RenderSession render(*this);
   render.Run();
 }

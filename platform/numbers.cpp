@@ -67,10 +67,12 @@ double CDbl(std::string_view text) {
 double Val(std::string_view text) { return CDbl(text); }
 
 std::string Str(double value) {
-  char buffer[64];
+  char buffer[400];  // the largest double has 309 digits before the point
   std::to_chars_result result;
-  if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 1e15)
-    result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
+  // Whole numbers of any size in plain decimal: the shortest text that reads back as the same
+  // number (1e23 comes out as the double's own value, 99999999999999991611392).
+  if (std::isfinite(value) && value == std::trunc(value))
+    result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   else
     result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 7);
   std::string text(buffer, result.ptr);

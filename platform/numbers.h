@@ -16,7 +16,7 @@ int32_t DoubleToInt(double value);
 double CDbl(std::string_view text);
 double Val(std::string_view text);
 
-// A whole number in plain decimal; other values with up to 7 significant digits.
+// A whole number of any size in plain decimal; other values with up to 7 significant digits.
 std::string Str(double value);
 
 // Masks: "#.##", "#.###", "#.#", "#", "##", "000.0", "00000". "0" is a digit always shown,

@@ -1,12 +1,17 @@
 // User edits of every kind reach their handlers through the wiring, with the contextual click
 // told apart; and the shell's own handlers do what they must.
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <algorithm>
+#include <ostream>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/help_window.h"
 #include "app/window1_build.h"
@@ -18,8 +23,7 @@ namespace {
 QWidget* W(platform::RectControl& control) { return platform::WidgetOf(control); }
 
 // Raises the connection's event on its control the way the framework would.
-void Fire(const Connection& connection, platform::Control& control) {
-  const std::string event = connection.event;
+void Fire(const std::string& event, platform::Control& control) {
   if (event == "Action") {
     if (auto* button = dynamic_cast<platform::Button*>(&control)) return button->Push();
     if (auto* box = dynamic_cast<platform::CheckBox*>(&control)) return box->SetValue(!box->Value());
@@ -46,19 +50,96 @@ void Fire(const Connection& connection, platform::Control& control) {
   FAIL() << "no way to raise " << event;
 }
 
+struct ExpectedConnection {
+  std::string control;
+  int index;  // -1 outside a control array
+  std::string event;
+  std::string handler;
+  bool operator==(const ExpectedConnection&) const = default;
+};
+
+void PrintTo(const ExpectedConnection& c, std::ostream* os) {
+  *os << c.control << "(" << c.index << ")." << c.event << " -> " << c.handler;
+}
+
+// The main window's connections, written out in connection order.
+const std::vector<ExpectedConnection> kExpectedConnections{
+    {"BevelButton1", -1, "Action", "BevelButton1_Action"},
+    {"BevelButton2", -1, "Action", "BevelButton2_Action"},
+    {"BevelButton3", -1, "Action", "BevelButton3_Action"},
+    {"BevelButton4", -1, "Action", "BevelButton4_Action"},
+    {"CheckBox1", -1, "Action", "CheckBox1_Action"},
+    {"CheckBox2", -1, "Action", "CheckBox2_Action"},
+    {"fpsfield", -1, "KeyDown", "fpsfield_KeyDown"},
+    {"gettingthere", -1, "MouseEnter", "gettingthere_MouseEnter"},
+    {"gettingthere", -1, "MouseExit", "gettingthere_MouseExit"},
+    {"greedCheckbox1", -1, "Action", "greedCheckbox1_Action"},
+    {"GroupBox1", -1, "Open", "GroupBox1_Open"},
+    {"GroupBox1", -1, "DropObject", "GroupBox1_DropObject"},
+    {"mycolor101didsee", -1, "MouseDown", "mycolor101didsee_MouseDown"},
+    {"mycolor101didsee", -1, "MouseEnter", "mycolor101didsee_MouseEnter"},
+    {"PushButton1", -1, "Action", "PushButton1_Action"},
+    {"incrementwithotherb", -1, "Action", "incrementwithotherb_Action"},
+    {"gettingthereforfile", 0, "textChange", "gettingthereforfile_TextChange"},
+    {"gettingthereforfile", 1, "textChange", "gettingthereforfile_TextChange"},
+    {"BevelButton5", -1, "Action", "BevelButton5_Action"},
+    {"fileupb", -1, "Action", "fileupb_Action"},
+    {"filedownb", -1, "Action", "filedownb_Action"},
+    {"BevelButton6", -1, "Action", "BevelButton6_Action"},
+    {"BevelButton7", -1, "Action", "BevelButton7_Action"},
+    {"BevelButton8", -1, "Action", "BevelButton8_Action"},
+    {"BevelButton9", -1, "Action", "BevelButton9_Action"},
+    {"filedownb1", -1, "Action", "filedownb1_Action"},
+    {"timeline1", -1, "setTime", "timeline1_setTime"},
+    {"Timer1", -1, "Action", "Timer1_Action"},
+    {"filestartf", -1, "LostFocus", "filestartf_LostFocus"},
+    {"filestartf", -1, "KeyDown", "filestartf_KeyDown"},
+    {"BevelButton11", -1, "Action", "BevelButton11_Action"},
+    {"BevelButton10", -1, "Action", "BevelButton10_Action"},
+    {"bpmfield", -1, "TextChange", "bpmfield_TextChange"},
+    {"BevelButton12", -1, "Action", "BevelButton12_Action"},
+    {"BevelButton13", -1, "Action", "BevelButton13_Action"},
+    {"BevelButton14", -1, "Action", "BevelButton14_Action"},
+    {"BevelButton15", -1, "Action", "BevelButton15_Action"},
+    {"BevelButton16", -1, "Action", "BevelButton16_Action"},
+    {"BevelButton17", -1, "Action", "BevelButton17_Action"},
+    {"BevelButton18", -1, "Action", "BevelButton18_Action"},
+    {"BevelButton19", -1, "Action", "BevelButton19_Action"},
+    {"bslider", -1, "MouseDown", "bslider_MouseDown"},
+    {"bslider", -1, "valuechanged", "bslider_ValueChanged"},
+    {"bslider", -1, "ValueChangedAny", "bslider_ValueChangedAny"},
+    {"Label25", -1, "MouseDown", "Label25_MouseDown"},
+    {"Label26", -1, "MouseDown", "Label26_MouseDown"},
+    {"cslider", -1, "MouseDown", "cslider_MouseDown"},
+    {"cslider", -1, "valuechanged", "cslider_ValueChanged"},
+    {"cslider", -1, "ValueChangedAny", "cslider_ValueChangedAny"},
+    {"logb", -1, "Action", "logb_Action"},
+    {"zoomf", -1, "LostFocus", "zoomf_LostFocus"},
+    {"zoomf", -1, "textChange", "zoomf_TextChange"},
+    {"zoomxfield", -1, "LostFocus", "zoomxfield_LostFocus"},
+    {"zoomxfield", -1, "textChange", "zoomxfield_TextChange"},
+    {"zoomyfield", -1, "LostFocus", "zoomyfield_LostFocus"},
+    {"zoomyfield", -1, "textChange", "zoomyfield_TextChange"},
+    {"logb1", -1, "Action", "logb1_Action"},
+};
+
 TEST_F(ModuleFlagsRestored, EveryConnectionReachesTheHandlerOfItsName) {
-  ASSERT_EQ(Connections().size(), 57u);
+  ASSERT_EQ(kExpectedConnections.size(), 57u);
+  std::vector<ExpectedConnection> made;
+  for (const Connection& connection : Connections())
+    made.push_back({connection.control, connection.index, connection.event, connection.handler});
+  EXPECT_EQ(made, kExpectedConnections);
+
   std::set<std::string> handlers;
-  for (const Connection& connection : Connections()) {
-    SCOPED_TRACE(std::string(connection.control) + "." + connection.event);
-    platform::Control& control = window->ControlByName(connection.control, connection.index);
+  for (const ExpectedConnection& expected : kExpectedConnections) {
+    SCOPED_TRACE(testing::PrintToString(expected));
+    platform::Control& control = window->ControlByName(expected.control, expected.index);
     calls.clear();
-    Fire(connection, control);
+    Fire(expected.event, control);
     bool reached = false;
-    for (const HandlerCall& call : calls)
-      reached |= call.handler == connection.handler && call.sender == &control;
+    for (const HandlerCall& call : calls) reached |= call.handler == expected.handler && call.sender == &control;
     EXPECT_TRUE(reached);
-    handlers.insert(connection.handler);
+    handlers.insert(expected.handler);
   }
   EXPECT_EQ(handlers.size(), 56u);
 }
@@ -242,6 +323,32 @@ TEST_F(WindowTest, TheTimerTicksIntoItsHandler) {
   int ticks = 0;
   for (const std::string& name : Names()) ticks += name == "Timer1_Action";
   EXPECT_GE(ticks, 1);
+}
+
+// Every 60 ms: never faster (a late tick does not make the next one early), and the usual gap
+// between two ticks is the period, not a multiple of it.
+TEST_F(WindowTest, TheTimerRepeatsEverySixtyMilliseconds) {
+  platform::Timer& timer = window->Timer1();
+  const auto connected = timer.Action;
+  QElapsedTimer clock;
+  std::vector<qint64> ticks;
+  timer.Action = [&] {
+    ticks.push_back(clock.elapsed());
+    connected();
+  };
+  clock.start();
+  const bool enough = QTest::qWaitFor([&] { return ticks.size() >= 16; }, 20000);
+  const qint64 waited = clock.elapsed();
+  timer.Action = connected;
+  ASSERT_TRUE(enough);
+  // A timer may fire up to 5% early: at most one tick per 57 ms, plus one already due.
+  EXPECT_LE(double(ticks.size()), double(waited + 60) / 57 + 1);
+  std::vector<qint64> gaps;
+  for (std::size_t i = 1; i < ticks.size(); ++i) gaps.push_back(ticks[i] - ticks[i - 1]);
+  std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+  const qint64 median = gaps[gaps.size() / 2];
+  EXPECT_GE(median, 50);
+  EXPECT_LE(median, 100);
 }
 
 }  // namespace

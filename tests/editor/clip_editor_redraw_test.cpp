@@ -166,6 +166,22 @@ TEST_F(ScalingRule, TwoWidthsShownCheckTheBox) {
   EXPECT_EQ(window->filewidthsforscalingtest, (std::vector<int32_t>{64, 80}));
 }
 
+TEST_F(ScalingRule, ASoundOnlyMovieAddsTheWidthZero) {
+  const std::filesystem::path sound = dir / "sound.mov";
+  ASSERT_TRUE(testsupport::Ffmpeg(
+      {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "pcm_s16le", sound.string()}));
+  Show(sound);
+  ASSERT_TRUE(window->qtp1().Movie());
+  EXPECT_EQ(window->filewidthsforscalingtest, std::vector<int32_t>{0});
+  EXPECT_FALSE(window->CheckBox2().Value()) << "one width only";
+  Show(sound);
+  EXPECT_EQ(window->filewidthsforscalingtest, std::vector<int32_t>{0}) << "a width already seen";
+  Show(SharedMovies().w64);
+  EXPECT_EQ(window->filewidthsforscalingtest, (std::vector<int32_t>{0, 64}));
+  EXPECT_TRUE(window->CheckBox2().Value());
+  EXPECT_TRUE(Module1::scalingbeforeaddtomov);
+}
+
 TEST_F(ScalingRule, DroppedClipsCountOnlyOnceShown) {
   Drop({SharedMovies().w64, SharedMovies().w80});
   EXPECT_FALSE(window->CheckBox2().Value());

@@ -150,14 +150,39 @@ TEST_F(PlayerTest, TheTimerStopsPlaybackJustBeforeTheEnd) {
     player().Stop();
   }
 
-  // In real time: playing from 0.6 s before the end stops there, by the 60 ms timer within 0.03 s
-  // of the end or, when no tick falls into that window, by the player itself at the end.
-  w().timeline1_setTime(w().timeline1(), (kDuration - 0.6) / kDuration);
-  w().BevelButton7().Push();
-  ASSERT_TRUE(player().isplaying);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !player().isplaying; }, 5000));
-  EXPECT_LE(player().Position(), end);
-  EXPECT_GE(player().Position(), end - 0.03 - 1e-9);
+  // In real time, through the window's own timer: a tick that finds the player within 0.03 s of
+  // the end stops it there, before the player's own stop at the end. Whether a tick falls into
+  // that window is chance, so playback is repeated until one does.
+  platform::Timer& timer = w().Timer1();
+  const auto connected = timer.Action;
+  bool stoppedByTick = false;
+  double stoppedAt = -1;
+  timer.Action = [&] {
+    const bool wasPlaying = player().isplaying;
+    connected();
+    if (wasPlaying && !player().isplaying) {
+      stoppedByTick = true;
+      stoppedAt = player().Position();
+    }
+  };
+  int stopsBeforeTheEnd = 0;
+  for (int run = 0; run < 12 && stopsBeforeTheEnd == 0; ++run) {
+    SCOPED_TRACE(run);
+    stoppedByTick = false;
+    w().timeline1_setTime(w().timeline1(), (kDuration - 0.2) / kDuration);
+    w().BevelButton7().Push();
+    ASSERT_TRUE(player().isplaying);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player().isplaying; }, 5000));
+    if (!stoppedByTick) {
+      EXPECT_EQ(player().Position(), end) << "the player's own stop is at the end";
+      continue;
+    }
+    EXPECT_GE(stoppedAt, end - 0.03 - 1e-9);
+    EXPECT_LE(stoppedAt, end);
+    stopsBeforeTheEnd += stoppedAt < end;
+  }
+  timer.Action = connected;
+  EXPECT_EQ(stopsBeforeTheEnd, 1) << "no tick stopped the player within 0.03 s of the end";
 }
 
 TEST_F(PlayerTest, DraggingTheTimelineSeeksAClampedFractionAndAPressAloneDoesNot) {

@@ -288,6 +288,10 @@ TEST_F(TempoTest, OlderDisplayReadsTapTimesInMicroseconds) {
       {"an interval of exactly 5 s", {0, 5e6}, "012.0", 2},
       {"a longer one empties the taps", {0, 1e6, 7e6}, "keep", 0},
       {"equal times give no tempo", {7, 7}, "keep", 2},
+      {"intervals that cancel out give no tempo", {0, 1e6, 0}, "keep", 3},
+      {"falling times give a negative tempo", {1e6, 5e5}, "-120.0", 2},
+      {"a negative mean of two intervals", {2e6, 1e6, 5e5}, "-080.0", 3},
+      {"one falling interval among rising ones", {0, 1e6, 2e6, 1.5e6}, "120.0", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <utility>
 
 #include "engine/module1.h"
 #include "platform/errors.h"
@@ -207,47 +209,66 @@ TEST_F(ClipRecord, ZoomFillsTheFrameWithThePlacedArea) {
   }
 }
 
-// Expected results are the platform operations applied by hand in the fixed order.
+using Rgb = std::array<int, 3>;
+
+Rgb At(const platform::Picture& pic, int x, int y) {
+  const uint32_t rgb = pic.Pixel(x, y);
+  return {int(rgb >> 16) & 0xff, int(rgb >> 8) & 0xff, int(rgb & 0xff)};
+}
+
+// Quarters of known colours: top-left (100, 50, 200), bottom-right (180, 90, 30).
+PicturePtr KnownQuarters() {
+  auto pic = platform::NewPicture(64, 48, 32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool right = x >= 32, bottom = y >= 24;
+      pic->SetPixel(x, y, bottom ? (right ? 0xb45a1eu : 0x285078u) : (right ? 0x0a141eu : 0x6432c8u));
+    }
+  return pic;
+}
+
+// Expected colours worked out by hand: brightness b adds 2.55 b to every channel, contrast c
+// stretches each channel's distance from 128 by 1 + c / 50 (flattens it by 1 + c / 100 when c is
+// negative), each rounded and clamped to 0..255, brightness first; a zoom of 200 at X 0, Y 0
+// fills the frame with the top-left quarter.
 TEST_F(ClipRecord, BrightnessThenContrastThenZoomOnNewPictures) {
   struct Case {
     int brightness, contrast;
     double zoomv;
+    Rgb topLeft, bottomRight;
   };
-  const auto pic = Gradient(64, 48);
+  const Case cases[] = {
+      {40, 0, 0, {202, 152, 255}, {255, 192, 132}},
+      {0, 50, 0, {72, 0, 255}, {232, 52, 0}},
+      {-40, 25, 0, {0, 0, 83}, {53, 0, 0}},
+      {40, 50, 0, {255, 176, 255}, {255, 255, 136}},  // contrast first would give (174, 102, 255)
+      {100, -100, 0, {128, 128, 128}, {128, 128, 128}},
+      {0, -50, 0, {114, 89, 164}, {154, 109, 79}},
+      {60, 10, 0, {255, 218, 255}, {255, 255, 194}},
+      {0, 0, 200, {100, 50, 200}, {100, 50, 200}},
+      {40, 50, 200, {255, 176, 255}, {255, 176, 255}},
+      {0, -50, 50, {114, 89, 164}, {154, 109, 79}},  // a zoom below 100 copies the whole picture
+  };
+  const auto pic = KnownQuarters();
   const auto before = pic->Copy();
-  auto zoomOnly = Record();
-  for (const Case& c : {Case{50, 0, 0}, Case{0, 50, 0}, Case{-40, 25, 0}, Case{50, 50, 0},
-                        Case{100, -100, 0}, Case{50, 50, 200}, Case{0, 0, 300}, Case{0, -25, 150}}) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "b " << c.brightness << " c " << c.contrast << " z " << c.zoomv);
     auto clip = Record();
     clip.brightness = c.brightness;
     clip.contrast = c.contrast;
-    clip.zoomv = zoomOnly.zoomv = c.zoomv;
-    clip.zoomx = zoomOnly.zoomx = 30;
-    clip.zoomy = zoomOnly.zoomy = 70;
-
-    PicturePtr expected = pic;
-    if (c.brightness) expected = expected->ChangeBrightnessAbsoluteMBS(double(c.brightness));
-    if (c.contrast) expected = expected->ChangeContrastMBS(c.contrast / 50.0);
-    expected = zoomOnly.zoominp(expected);
-
+    clip.zoomv = c.zoomv;
+    clip.zoomx = 0;
+    clip.zoomy = 0;
     auto result = clip.brightnesscontrastzoom(pic);
     ASSERT_NE(result, nullptr);
     EXPECT_NE(result, pic);
-    EXPECT_EQ(FirstDifference(*result, *expected), -1);
+    ASSERT_EQ(result->Width(), 64);
+    ASSERT_EQ(result->Height(), 48);
+    for (auto [x, y] : {std::pair{0, 0}, {4, 4}, {31, 23}}) EXPECT_EQ(At(*result, x, y), c.topLeft) << x << "," << y;
+    for (auto [x, y] : {std::pair{32, 24}, {60, 44}, {63, 47}})
+      EXPECT_EQ(At(*result, x, y), c.bottomRight) << x << "," << y;
     EXPECT_EQ(FirstDifference(*pic, *before), -1) << "the input was drawn into";
   }
-}
-
-TEST_F(ClipRecord, BrightnessComesBeforeContrast) {
-  const auto pic = Gradient(64, 48);
-  auto clip = Record();
-  clip.brightness = 50;
-  clip.contrast = 50;
-  auto reversed = pic->ChangeContrastMBS(1.0)->ChangeBrightnessAbsoluteMBS(50.0);
-  auto inOrder = pic->ChangeBrightnessAbsoluteMBS(50.0)->ChangeContrastMBS(1.0);
-  ASSERT_NE(FirstDifference(*reversed, *inOrder), -1) << "this picture cannot tell the order apart";
-  EXPECT_EQ(FirstDifference(*clip.brightnesscontrastzoom(pic), *inOrder), -1);
 }
 
 TEST_F(ClipRecord, AdjustmentOnNonePictureThrows) {

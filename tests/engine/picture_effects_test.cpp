@@ -76,6 +76,31 @@ TEST_F(PictureEffectsTest, ModeTwoMixesWithTheRememberedWidth) {
   }
 }
 
+// The scratch picture is made again only when there is none or it is narrower or lower than the
+// picture; a target larger than the scratch picture does not remake it.
+TEST_F(PictureEffectsTest, ScratchPictureIsRemadeOnlyWhenSmallerThanThePicture) {
+  auto narrow = platform::NewPicture(64, 48);
+  Module1::pixelsimplecomplex630ke(*narrow, 0);  // none: made at the target size, 102 x 76
+  ASSERT_TRUE(Module1::pixelsctemp);
+  const Picture* made = Module1::pixelsctemp.get();
+  EXPECT_EQ(made->Width(), 102);
+  EXPECT_EQ(made->Height(), 76);
+
+  Module1::pixelsimplecomplex630ke(*narrow, 2);  // target 202 x 151, the scratch covers 64 x 48
+  EXPECT_EQ(Module1::pixelsctemp.get(), made);
+  EXPECT_EQ(made->Width(), 102);
+  Module1::pixelsimplecomplex630ke(*narrow, 1);
+  EXPECT_EQ(Module1::pixelsctemp.get(), made);
+
+  auto wide = platform::NewPicture(640, 480);
+  Module1::pixelsimplecomplex630ke(*wide, 0);  // narrower than the picture: made again
+  ASSERT_NE(Module1::pixelsctemp.get(), made);
+  made = Module1::pixelsctemp.get();
+  EXPECT_EQ(made->Width(), 102);
+  Module1::pixelsimplecomplex630ke(*wide, 0);  // and again on every call
+  EXPECT_NE(Module1::pixelsctemp.get(), made);
+}
+
 // A picture narrower than 102 pixels gets its centre zoomed: a one-pixel green border goes.
 TEST_F(PictureEffectsTest, NarrowPictureIsZoomedAtItsCentre) {
   auto picture = platform::NewPicture(64, 48);

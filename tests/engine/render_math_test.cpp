@@ -66,6 +66,34 @@ TEST(Quantise, ShortStepsCarryIntoTheNextTurn) {
   EXPECT_LT(Quantise(0.017, 0, 60).length, render::kExhaustedStep);
 }
 
+// The cut is a plain floor: a total that lands a rounding error below a whole number of frames
+// is cut a frame shorter, and the carry brings the time back in the next step.
+TEST(Quantise, PlainFloorJustBelowAWholeFrame) {
+  // Play lengths 0.3 and 1 at 12 fps: steps 0.3, 1, 0.3, ... The ninth step is 0.3 s plus the
+  // carry the eight before it left, 1/30 s as the doubles hold it (a hair below).
+  double carry = 0;
+  const int expectedFrames[] = {3, 12, 4, 12, 3, 12, 4, 12, 3, 13, 3};
+  for (int n = 0; n < 11; ++n) {
+    SCOPED_TRACE(n);
+    auto q = Quantise(n % 2 ? 1.0 : 0.3, carry, 12);
+    EXPECT_EQ(int(std::lround(q.length * 12)), expectedFrames[n]);
+    EXPECT_GE(q.carry, 0);
+    carry = q.carry;
+  }
+
+  const double carryOfAThirtieth = 0.033333333333333215;
+  ASSERT_NEAR(carryOfAThirtieth, 1.0 / 30, 1e-15);
+  ASSERT_LT((0.3 + carryOfAThirtieth) / (1.0 / 12), 4.0) << "3.99999999999999... quanta";
+  auto cut = Quantise(0.3, carryOfAThirtieth, 12);
+  EXPECT_EQ(std::lround(cut.length * 12), 3);
+  EXPECT_NEAR(cut.carry, 1.0 / 12, 1e-12);
+  // The next step takes the frame back: 1 s plus a twelfth is 13 frames.
+  EXPECT_EQ(std::lround(Quantise(1.0, cut.carry, 12).length * 12), 13);
+
+  // Exactly 13 quanta in doubles stays 13: 0.52 / 0.04.
+  EXPECT_EQ(std::lround(Quantise(0.52, 0, 25).length * 25), 13);
+}
+
 TEST(ClipSpeed, EntriesAndGlobalSpeed) {
   struct Case {
     double g0, g1, global, speed;

@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 0.5 s at 25 fps is 12.5 frames: steps are cut to 0.48 and 0.52 in turn.
         OrderCase{"QuantisedHalfSeconds", 2, 60, "0.5", "a1-12 b1-13 a13-24 b14-26 a25-36 b27-39 a37-48 b40-52 a49-59 b53-59"},
         OrderCase{"ThreeClipsQuantised", 3, 30, "0.5", "a1-12 b1-13 c1-12 a13-25 b14-25 c13-25 a26-29 b26-29 c26-29"},
+        // 0.3 s is 7.5 frames; 0.3 plus the carry of 0.02 is a hair below 8 frames in doubles, so
+        // the second step is 7 frames too and the carry gives the frame to the third.
+        OrderCase{"CutJustBelowAWholeFrame", 2, 20, "0.3", "a1-7 b1-7 a8-15 b8-14 a16-19 b15-19"},
         // A clip shorter than a step plays what it has.
         OrderCase{"StepLongerThanClips", 2, 20, "2", "a1-19 b1-19"}),
     [](const auto& info) { return info.param.name; });

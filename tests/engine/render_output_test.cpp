@@ -210,7 +210,7 @@ void PrintTo(const RemovedCase& c, std::ostream* os) { *os << c.name; }
 class RenderRemovedTest : public RenderTest, public ::testing::WithParamInterface<RemovedCase> {};
 
 // A clip that does not open, or has no video track, leaves the clip list for good; the clip
-// editor's index is brought back into the list.
+// editor's index stays where it was, and the next move of the editor starts from there.
 TEST_P(RenderRemovedTest, ClipWithoutPicturesIsRemovedFromTheList) {
   const auto& c = GetParam();
   std::vector<std::string> names{"a.mov", "c.mov"};
@@ -226,9 +226,17 @@ TEST_P(RenderRemovedTest, ClipWithoutPicturesIsRemovedFromTheList) {
   std::vector<std::string> left;
   for (const auto& clip : window->fft) left.push_back(clip->name());
   EXPECT_EQ(left, names);
-  EXPECT_EQ(window->curfile, 1);
   EXPECT_EQ(Runs(Decode(), {{'a', 200}, {'c', 40}}), "a1-25 c1-25 a26-29 c26-29");
   EXPECT_TRUE(Messages().empty());
+
+  EXPECT_EQ(window->curfile, 2) << "the render does not move the editor";
+  window->BevelButton1().Push();  // "prev file": 2 - 1 is within the list
+  EXPECT_EQ(window->curfile, 1);
+  EXPECT_EQ(window->fileeditprinttoscreen().Text(), "2/2 c.mov");
+  window->curfile = 2;
+  window->fileeditnavi(0);  // as a settings log read does: past the end goes to the first
+  EXPECT_EQ(window->curfile, 0);
+  EXPECT_EQ(window->fileeditprinttoscreen().Text(), "1/2 a.mov");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderRemovedTest,
