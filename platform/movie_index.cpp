@@ -40,12 +40,15 @@ struct Scan {
   std::vector<int64_t> ends;
 };
 
+// a + b for b >= 0, stopping at the largest value rather than wrapping (damaged timestamps).
+int64_t SaturatingAdd(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+
 void NoteEnd(Scan& scan, const AVPacket& packet) {
   int64_t start = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
   if (start == AV_NOPTS_VALUE || packet.stream_index < 0 || (packet.flags & AV_PKT_FLAG_DISCARD)) return;
   std::size_t stream = std::size_t(packet.stream_index);
   if (stream >= scan.ends.size()) scan.ends.resize(stream + 1, AV_NOPTS_VALUE);
-  int64_t end = start + std::clamp<int64_t>(packet.duration, 0, INT64_MAX - std::max<int64_t>(start, 0));
+  int64_t end = SaturatingAdd(start, std::max<int64_t>(packet.duration, 0));
   if (scan.ends[stream] == AV_NOPTS_VALUE || end > scan.ends[stream]) scan.ends[stream] = end;
 }
 
@@ -58,7 +61,7 @@ void NoteVideo(Scan& scan, const AVPacket& packet, int64_t& nextGuess) {
                                               : nextGuess;
   bool key = packet.flags & AV_PKT_FLAG_KEY;
   scan.video.push_back({pts, decodeTs != AV_NOPTS_VALUE ? decodeTs : pts, packet.duration, key});
-  nextGuess = pts + std::max<int64_t>(packet.duration, 1);
+  nextGuess = SaturatingAdd(pts, std::max<int64_t>(packet.duration, 1));
 }
 
 // Mov/mp4 index entries hold decode times, so the presentation times come from a demux scan
@@ -129,7 +132,7 @@ double DurationSeconds(const AVFormatContext* input) {
 void NoteLastVideoSample(Scan& scan, const Index& index, int stream, AVRational timeBase, int32_t timeScale) {
   if (index.samples.empty()) return;
   int64_t length = av_rescale_q(index.lastDuration, AVRational{1, timeScale}, timeBase);
-  int64_t end = index.samples.back().pts + std::clamp<int64_t>(length, 0, INT64_MAX / 2);
+  int64_t end = SaturatingAdd(index.samples.back().pts, std::max<int64_t>(length, 0));
   if (std::size_t(stream) >= scan.ends.size()) scan.ends.resize(std::size_t(stream) + 1, AV_NOPTS_VALUE);
   int64_t& known = scan.ends[std::size_t(stream)];
   if (known == AV_NOPTS_VALUE || end > known) known = end;

@@ -1,5 +1,6 @@
 // The long run of damaged movies through the reader:
-//   movie_mutants_run <seed> <mutants per seed movie> [frames walked, 60] [folder to keep faults in]
+//   movie_mutants_run <seed> <mutants per seed movie> [frames walked, 60] [folder to keep faults
+//   and the slowest mutant in] [only this seed movie]
 // Each line on standard error names the mutant about to be read, so a crash names its cause;
 // standard output gets the summary. Exits 1 when the reader broke a promise.
 #include <chrono>
@@ -40,7 +41,10 @@ void RunSeedMovie(const std::string& name, uint64_t seed, int count, int frames,
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++tally.mutants;
     tally.opened += outcome.opened;
-    if (seconds > tally.slowest) tally.slowest = seconds, tally.slowestWhat = name + " " + std::to_string(n) + ":" + what;
+    if (seconds > tally.slowest) {
+      tally.slowest = seconds, tally.slowestWhat = name + " " + std::to_string(n) + ":" + what;
+      if (!keep.empty()) testsupport::WriteBytes(std::filesystem::path(keep) / ("slowest_" + name), mutated);
+    }
     if (outcome.fault.empty()) continue;
     ++tally.faults;
     std::printf("FAULT %s %d:%s: %s\n", name.c_str(), n, what.c_str(), outcome.fault.c_str());
@@ -52,15 +56,17 @@ void RunSeedMovie(const std::string& name, uint64_t seed, int count, int frames,
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s <seed> <mutants per seed movie> [frames walked] [folder to keep faults in]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <seed> <mutants per seed movie> [frames walked] [folder to keep faults in] [seed movie]\n", argv[0]);
     return 2;
   }
   const uint64_t seed = std::strtoull(argv[1], nullptr, 10);
   const int count = std::atoi(argv[2]);
   const int frames = argc > 3 ? std::atoi(argv[3]) : 60;
   const std::string keep = argc > 4 ? argv[4] : "";
+  const std::string only = argc > 5 ? argv[5] : "";
   Tally tally;
-  for (const auto& name : testsupport::SeedMovieNames()) RunSeedMovie(name, seed, count, frames, keep, tally);
+  for (const auto& name : testsupport::SeedMovieNames())
+    if (only.empty() || name == only) RunSeedMovie(name, seed, count, frames, keep, tally);
   std::printf("mutants %d, opened %d, faults %d, slowest read %.2f s (%s)\n", tally.mutants, tally.opened, tally.faults,
               tally.slowest, tally.slowestWhat.c_str());
   return tally.faults ? 1 : 0;

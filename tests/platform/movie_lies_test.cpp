@@ -26,17 +26,6 @@ double FfprobeDuration(const fs::path& file) {
   return std::atof(output.c_str());
 }
 
-// Every sample time, walked with NextInterestingVideoTimeMBS from before the first.
-std::vector<int32_t> WalkSamples(const Movie& movie) {
-  std::vector<int32_t> times;
-  int32_t time = -1, duration = 0;
-  while (movie.NextInterestingVideoTimeMBS(time, duration)) {
-    if (!times.empty() && time <= times.back()) break;  // it must always move on
-    times.push_back(time);
-  }
-  return times;
-}
-
 TEST(MovieLies, StreamThatAppearsWhileTheIndexIsReadStillPlays) {
   testsupport::TempDir dir;
   const fs::path file = dir / "capture.ts";
@@ -46,15 +35,18 @@ TEST(MovieLies, StreamThatAppearsWhileTheIndexIsReadStillPlays) {
   EXPECT_EQ(movie->TrackCountMBS(), 1);  // the tracks known when the file was opened
   EXPECT_EQ(movie->BaseMovieWidth(), 160);
   EXPECT_NEAR(movie->DurationMBS(), FfprobeDuration(file), 0.05);
-  auto times = WalkSamples(*movie);
+  const auto& times = movie->SampleTimes();
+  ASSERT_FALSE(times.empty());
   EXPECT_EQ(times.size(), testsupport::FfprobeFrameTimes(file).size());
   for (int32_t time : {times.front(), times[times.size() / 2], times.back()}) {
     auto picture = movie->MoviePictureFramesMBS(time);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width(), 160);
   }
+  auto walked = testsupport::ReadLikeTheRenderer(file, 1000);
+  EXPECT_EQ(walked.fault, "");
+  EXPECT_GE(walked.pictures, int(times.size()));
 }
-
 
 // 38 frames at 25 fps in fragments of 10: 1.52 s of video.
 bool MakeFragmented(const fs::path& file) {
