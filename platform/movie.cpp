@@ -102,13 +102,12 @@ const AVFrame* Movie::Impl::FrameShownAt(double movieTime) {
 MoviePtr Movie::Open(const std::filesystem::path& path) {
   QuietFfmpegLog();
   try {
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-    ff::InputContext input(opened);
-    if (avformat_find_stream_info(input.get(), nullptr) < 0 || input->nb_streams == 0) return nullptr;
+    auto opened = movieindex::OpenAndReadInfo(path);
+    if (!opened) return nullptr;
+    ff::InputContext input = std::move(opened->input);
     auto impl = std::make_unique<Impl>();
     impl->path = path;
-    impl->info = movieindex::ReadMovieInfo(input.get());
+    impl->info = std::move(opened->info);
     if (impl->HasVideo()) {
       const AVStream* video = input->streams[impl->info.videoStream];
       impl->parameters.reset(avcodec_parameters_alloc());

@@ -31,36 +31,53 @@ struct ScannedPacket {
   bool keyframe;
 };
 
+// What one pass over every packet of the file (demuxing only) learns.
+struct Scan {
+  std::vector<ScannedPacket> video;  // the video stream's packets, in file order
+  int64_t startTs = AV_NOPTS_VALUE;  // the video stream's first decode time
+  // Per stream, where its last sample ends (its time base); AV_NOPTS_VALUE for none. The list
+  // grows with streams the demuxer adds while reading: MPEG-TS announces some only mid-file.
+  std::vector<int64_t> ends;
+};
+
+// a + b for b >= 0, stopping at the largest value rather than wrapping (damaged timestamps).
+int64_t SaturatingAdd(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
+
+void NoteEnd(Scan& scan, const AVPacket& packet) {
+  int64_t start = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+  if (start == AV_NOPTS_VALUE || packet.stream_index < 0 || (packet.flags & AV_PKT_FLAG_DISCARD)) return;
+  std::size_t stream = std::size_t(packet.stream_index);
+  if (stream >= scan.ends.size()) scan.ends.resize(stream + 1, AV_NOPTS_VALUE);
+  int64_t end = SaturatingAdd(start, std::max<int64_t>(packet.duration, 0));
+  if (scan.ends[stream] == AV_NOPTS_VALUE || end > scan.ends[stream]) scan.ends[stream] = end;
+}
+
+void NoteVideo(Scan& scan, const AVPacket& packet, int64_t& nextGuess) {
+  int64_t decodeTs = packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts;
+  if (scan.startTs == AV_NOPTS_VALUE) scan.startTs = decodeTs != AV_NOPTS_VALUE ? decodeTs : 0;
+  if (packet.flags & AV_PKT_FLAG_DISCARD) return;
+  int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts
+                : decodeTs != AV_NOPTS_VALUE  ? decodeTs
+                                              : nextGuess;
+  bool key = packet.flags & AV_PKT_FLAG_KEY;
+  scan.video.push_back({pts, decodeTs != AV_NOPTS_VALUE ? decodeTs : pts, packet.duration, key});
+  nextGuess = SaturatingAdd(pts, std::max<int64_t>(packet.duration, 1));
+}
+
 // Mov/mp4 index entries hold decode times, so the presentation times come from a demux scan
-// of the video packets (no decoding), the same timestamps the decoder later hands back.
-std::vector<ScannedPacket> ScanVideoPackets(AVFormatContext* input, int stream, int64_t& startTs) {
-  std::vector<AVDiscard> saved;
-  for (unsigned i = 0; i < input->nb_streams; ++i) {
-    saved.push_back(input->streams[i]->discard);
-    if (int(i) != stream) input->streams[i]->discard = AVDISCARD_ALL;
-  }
-  std::vector<ScannedPacket> packets;
-  startTs = AV_NOPTS_VALUE;
+// of the packets (no decoding), the same timestamps the decoder later hands back. Every
+// stream is read, as the end of each one's last sample bounds the movie's duration.
+Scan ScanPackets(AVFormatContext* input, int videoStream) {
+  Scan scan;
   auto packet = ff::MakePacket();
   int64_t nextGuess = 0;
   while (packet && av_read_frame(input, packet.get()) >= 0) {
-    if (packet->stream_index == stream) {
-      int64_t decodeTs = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-      if (startTs == AV_NOPTS_VALUE) startTs = decodeTs != AV_NOPTS_VALUE ? decodeTs : 0;
-      if (!(packet->flags & AV_PKT_FLAG_DISCARD)) {
-        int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts
-                      : decodeTs != AV_NOPTS_VALUE  ? decodeTs
-                                                    : nextGuess;
-        bool key = packet->flags & AV_PKT_FLAG_KEY;
-        packets.push_back({pts, decodeTs != AV_NOPTS_VALUE ? decodeTs : pts, packet->duration, key});
-        nextGuess = pts + std::max<int64_t>(packet->duration, 1);
-      }
-    }
+    NoteEnd(scan, *packet);
+    if (packet->stream_index == videoStream) NoteVideo(scan, *packet, nextGuess);
     av_packet_unref(packet.get());
   }
-  for (unsigned i = 0; i < input->nb_streams; ++i) input->streams[i]->discard = saved[i];
-  if (startTs == AV_NOPTS_VALUE) startTs = 0;
-  return packets;
+  if (scan.startTs == AV_NOPTS_VALUE) scan.startTs = 0;
+  return scan;
 }
 
 Index BuildIndex(std::vector<ScannedPacket> packets, AVRational timeBase, int32_t timeScale) {
@@ -110,6 +127,29 @@ double DurationSeconds(const AVFormatContext* input) {
   return longest;
 }
 
+// The video track's last sample lasts the index's last duration, which is known even where
+// the packets carry none.
+void NoteLastVideoSample(Scan& scan, const Index& index, int stream, AVRational timeBase, int32_t timeScale) {
+  if (index.samples.empty()) return;
+  int64_t length = av_rescale_q(index.lastDuration, AVRational{1, timeScale}, timeBase);
+  int64_t end = SaturatingAdd(index.samples.back().pts, std::max<int64_t>(length, 0));
+  if (std::size_t(stream) >= scan.ends.size()) scan.ends.resize(std::size_t(stream) + 1, AV_NOPTS_VALUE);
+  int64_t& known = scan.ends[std::size_t(stream)];
+  if (known == AV_NOPTS_VALUE || end > known) known = end;
+}
+
+// Seconds from the movie's start to where the last sample of any track ends; 0 without one.
+double LastSampleEndSeconds(const AVFormatContext* input, const std::vector<int64_t>& ends) {
+  const double start = input->start_time != AV_NOPTS_VALUE ? double(input->start_time) / AV_TIME_BASE : 0.0;
+  double last = 0;
+  for (std::size_t i = 0; i < ends.size() && i < input->nb_streams; ++i) {
+    AVRational timeBase = input->streams[i]->time_base;
+    if (ends[i] == AV_NOPTS_VALUE || timeBase.num <= 0 || timeBase.den <= 0) continue;
+    last = std::max(last, double(ends[i]) * av_q2d(timeBase) - start);
+  }
+  return last;
+}
+
 }  // namespace
 
 int32_t TimeScaleFromRates(AVRational average, AVRational real, int64_t sampleCount,
@@ -134,25 +174,27 @@ MovieInfo ReadMovieInfo(AVFormatContext* input) {
     }
     info.tracks.push_back(track);
   }
-  info.durationSeconds = DurationSeconds(input);
-  if (info.videoStream < 0) return info;
-
-  const AVStream* video = input->streams[info.videoStream];
-  int64_t startTs = 0;
-  auto packets = ScanVideoPackets(input, info.videoStream, startTs);
-  double videoSeconds = video->duration != AV_NOPTS_VALUE && video->duration > 0
-                            ? double(video->duration) * av_q2d(video->time_base)
-                            : info.durationSeconds;
-  int32_t scale = TimeScaleFromRates(video->avg_frame_rate, video->r_frame_rate,
-                                     int64_t(packets.size()), videoSeconds);
-  info.timeScale = scale > 0 ? scale : kNoVideoTimeScale;
-  info.index = BuildIndex(std::move(packets), video->time_base, info.timeScale);
-  info.index.startTs = startTs;
-  // Some files carry no packet durations, or token ones (1 tick): then a frame's average length.
-  int32_t average = AverageSpacing(info.index, scale > 0);
-  if (info.index.lastDuration < average / 2 || info.index.lastDuration > average * 2)
-    info.index.lastDuration = average;
-  info.rewound = SeekTo(input, info.videoStream, info.index.startTs);
+  const double claimed = DurationSeconds(input);
+  Scan scan = ScanPackets(input, info.videoStream);
+  if (info.videoStream >= 0) {
+    const AVStream* video = input->streams[info.videoStream];
+    double videoSeconds = video->duration != AV_NOPTS_VALUE && video->duration > 0
+                              ? double(video->duration) * av_q2d(video->time_base)
+                              : claimed;
+    int32_t scale = TimeScaleFromRates(video->avg_frame_rate, video->r_frame_rate,
+                                       int64_t(scan.video.size()), videoSeconds);
+    info.timeScale = scale > 0 ? scale : kNoVideoTimeScale;
+    info.index = BuildIndex(std::move(scan.video), video->time_base, info.timeScale);
+    info.index.startTs = scan.startTs;
+    // Some files carry no packet durations, or token ones (1 tick): then a frame's average length.
+    int32_t average = AverageSpacing(info.index, scale > 0);
+    if (info.index.lastDuration < average / 2 || info.index.lastDuration > average * 2)
+      info.index.lastDuration = average;
+    NoteLastVideoSample(scan, info.index, info.videoStream, video->time_base, info.timeScale);
+    info.rewound = SeekTo(input, info.videoStream, info.index.startTs);
+  }
+  // A header may claim any length; the samples that are really there bound it.
+  info.durationSeconds = std::min(claimed, LastSampleEndSeconds(input, scan.ends));
   return info;
 }
 

@@ -2,6 +2,7 @@
 // What the movie reader learns about a file at open, before any frame is decoded: its tracks,
 // duration, time scale and the index of video sample times. Platform-internal.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -48,6 +49,15 @@ int32_t TimeScaleFromRates(AVRational average, AVRational real, int64_t sampleCo
 // Reads tracks, duration, time scale and sample index of an opened input (stream info found).
 // Scans the video packets once (demuxing only) and seeks the input back to its start.
 MovieInfo ReadMovieInfo(AVFormatContext* input);
+
+struct OpenedInput {
+  ff::InputContext input;  // stands at its start again when info.rewound
+  MovieInfo info;
+};
+
+// Opens `path` and reads its movie info, bounded in time (MovieReadAllowance) and in the size
+// of any one allocation; none for a file that is no movie or whose reading ran out of time.
+std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path);
 
 // The position of the sample shown at `time`: the last one starting at or before it, the first
 // for an earlier time; none for an empty index.
