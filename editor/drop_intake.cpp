@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -17,29 +18,50 @@
 
 namespace {
 
-// One entry of the walk with the chain of folders it was found in, so that a folder reached
-// again through a link to one of its own ancestors is not walked a second time down that chain.
-struct FolderChain {
-  std::filesystem::path canonical;
-  std::shared_ptr<const FolderChain> parent;
+namespace fs = std::filesystem;
+
+fs::path CanonicalOf(const fs::path& path) {
+  std::error_code error;
+  fs::path canonical = fs::canonical(path, error);
+  return error ? path : canonical;
+}
+
+// The walk of one drop: each real folder is walked once, and a link never leads out of the
+// dropped folders to one of their ancestors (whose walk would take in the whole tree above).
+class FolderWalk {
+public:
+  explicit FolderWalk(const std::vector<platform::FolderItemPtr>& dropped) {
+    for (const platform::FolderItemPtr& item : dropped)
+      if (item && item->Directory()) {
+        AddAncestors(CanonicalOf(item->Path()));
+        AddAncestors(item->Path());  // as dropped, when it was dropped through a link
+      }
+  }
+
+  // Whether the folder is to be walked now; the first time says yes, every later time no.
+  bool Enter(const platform::FolderItem& folder, bool dropped) {
+    const fs::path canonical = CanonicalOf(folder.Path());
+    std::error_code error;
+    if (!dropped && fs::is_symlink(folder.Path(), error) && ancestors_.count(canonical) != 0) return false;
+    return walked_.insert(canonical).second;
+  }
+
+private:
+  void AddAncestors(const fs::path& folder) {
+    for (fs::path above = folder.parent_path(); ; above = above.parent_path()) {
+      ancestors_.insert(CanonicalOf(above));
+      if (above == above.parent_path()) break;
+    }
+  }
+
+  std::set<fs::path> ancestors_;
+  std::set<fs::path> walked_;
 };
 
 struct WorkItem {
   platform::FolderItemPtr item;
-  std::shared_ptr<const FolderChain> chain;  // the folders above the item; none for a dropped one
+  bool dropped = false;
 };
-
-std::filesystem::path CanonicalOf(const platform::FolderItem& folder) {
-  std::error_code error;
-  std::filesystem::path canonical = std::filesystem::canonical(folder.Path(), error);
-  return error ? std::filesystem::absolute(folder.Path(), error) : canonical;
-}
-
-bool LeadsBackToAncestor(const FolderChain* chain, const std::filesystem::path& canonical) {
-  for (; chain != nullptr; chain = chain->parent.get())
-    if (chain->canonical == canonical) return true;
-  return false;
-}
 
 bool Accepted(const platform::FolderItem& file, const DropExtensionList& extensions) {
   if (!extensions.FilterOn()) return true;
@@ -62,20 +84,21 @@ bool DropExtensionList::Admits(const std::string& extension) const {
 std::vector<platform::FolderItemPtr> WalkDrop(platform::DragItem& obj, const DropExtensionList& extensions) {
   std::deque<WorkItem> work;
   do {
-    work.push_back({obj.FolderItem(), nullptr});
+    work.push_back({obj.FolderItem(), true});
     platform::RuntimeBackgroundTask();
   } while (obj.NextItem());
 
+  std::vector<platform::FolderItemPtr> dropped;
+  for (const WorkItem& entry : work) dropped.push_back(entry.item);
+  FolderWalk walk(dropped);
   std::vector<platform::FolderItemPtr> accepted;
   while (!work.empty()) {
     WorkItem current = std::move(work.front());
     work.pop_front();
     if (current.item && current.item->Directory()) {
-      std::filesystem::path canonical = CanonicalOf(*current.item);
-      if (!LeadsBackToAncestor(current.chain.get(), canonical)) {
-        auto chain = std::make_shared<const FolderChain>(FolderChain{std::move(canonical), current.chain});
+      if (walk.Enter(*current.item, current.dropped)) {
         for (int i = 1; i <= current.item->Count(); ++i) {
-          work.push_back({current.item->Item(i), chain});
+          work.push_back({current.item->Item(i), false});
           platform::RuntimeBackgroundTask();
         }
       }

@@ -21,8 +21,9 @@ private:
 };
 
 // Every file of the drop that the filter accepts, folders walked breadth-first to any depth, in
-// walk order. Entries without a file are skipped; a folder reached through a link back to one
-// of its own ancestors is not walked again, so the walk always ends.
+// walk order. Entries without a file are skipped. Each real folder (by its canonical path) is
+// walked at most once, and a link to a folder above the dropped folders is not followed, so the
+// walk ends and stays inside the drop; links to files, and to folders elsewhere, are followed.
 std::vector<platform::FolderItemPtr> WalkDrop(platform::DragItem& obj, const DropExtensionList& extensions);
 
 // Indexes of `names` in ascending order, letter case ignored; equal names keep their order.

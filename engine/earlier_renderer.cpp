@@ -84,7 +84,8 @@ void EarlierRenderer::InsertSegment(int32_t playing, double sampleStart, double 
 void EarlierRenderer::StepLoop() {
   int32_t stepIndex = 0;
   int32_t playing = 0;
-  int16_t skipCounter = 0;
+  // Wide enough to pass twice the last clip index whatever the number of clips.
+  int64_t skipCounter = 0;
   folderitemandPtr outgoingClip;
   platform::MoviePtr outgoingMovie;
   int32_t outgoingEndTime = 0;
@@ -93,7 +94,7 @@ void EarlierRenderer::StepLoop() {
 
   while (true) {
     App::Instance().exceptional = false;
-    if (skipCounter > 2 * lastClip) break;
+    if (skipCounter > 2 * int64_t(lastClip)) break;
     // Every step list entry has been played: the render ends as if the clips were exhausted.
     if (std::size_t(stepIndex) >= steps_.size()) break;
     const folderitemandPtr clip = w_.fft.at(std::size_t(playing));
@@ -111,6 +112,8 @@ void EarlierRenderer::StepLoop() {
     if (stepLength < render::kExhaustedStep) {
       ++skipCounter;
       playing = render::NextTurn(playing, lastClip);
+      // A long run of exhausted clips must still answer the cancel key.
+      if (platform::UserCancelled()) break;
       platform::RuntimeBackgroundTask();
       continue;
     }

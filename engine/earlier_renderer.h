@@ -6,12 +6,13 @@
 
 #include "engine/render_session.h"
 
-class EarlierRenderer : private RenderSession {
+// The loops are reachable from a subclass, so a test can run the step loop on tables it makes.
+class EarlierRenderer : protected RenderSession {
 public:
   explicit EarlierRenderer(Window1& window) : RenderSession(window) {}
   void Run();
 
-private:
+protected:
   struct Played {
     folderitemandPtr clip;
     platform::MoviePtr movie;
@@ -36,5 +37,6 @@ private:
   int EffectIndex() const;
   void ColourEffect(platform::Picture& picture) const;
 
+private:
   bool effects_ = false;
 };

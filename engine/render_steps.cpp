@@ -31,7 +31,8 @@ void RenderSession::ShowProgress() {
 void RenderSession::StepLoop() {
   int32_t stepIndex = 0;
   int32_t playing = 0;
-  int16_t skipCounter = 0;
+  // Wide enough to pass twice the last clip index whatever the number of clips.
+  int64_t skipCounter = 0;
   double carry = 0;
   folderitemandPtr outgoingClip;
   platform::MoviePtr outgoingMovie;
@@ -40,7 +41,7 @@ void RenderSession::StepLoop() {
 
   while (true) {
     App::Instance().exceptional = false;
-    if (skipCounter > 2 * lastClip) break;
+    if (skipCounter > 2 * int64_t(lastClip)) break;
     // The step list has no entry after its last: the render then ends as if every clip were
     // exhausted.
     if (std::size_t(stepIndex) + 1 >= steps_.size()) break;
@@ -59,6 +60,8 @@ void RenderSession::StepLoop() {
     if (stepLength < render::kExhaustedStep) {
       ++skipCounter;
       playing = render::NextTurn(playing, lastClip);
+      // A long run of exhausted clips must still answer the cancel key.
+      if (platform::UserCancelled()) break;
       platform::RuntimeBackgroundTask();
       continue;
     }

@@ -1,8 +1,8 @@
 #include "platform/folderitem.h"
 
-#include <algorithm>
 #include <system_error>
-#include <vector>
+
+#include "platform/folder_listing.h"
 
 namespace platform {
 
@@ -23,16 +23,6 @@ fs::path Normalised(fs::path path) {
 bool ValidChildName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." &&
          name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
-// Entry names of a folder in byte order; empty for anything that cannot be listed.
-std::vector<std::string> SortedNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  fs::directory_iterator it(folder, error), end;
-  for (; !error && it != end; it.increment(error)) names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace
@@ -87,15 +77,15 @@ int64_t FolderItem::Length() const {
 }
 
 int FolderItem::Count() const {
-  if (!Directory()) return 0;
-  return int(SortedNames(path_).size());
+  FolderNames names = ListFolder(path_);
+  return names ? int(names->size()) : 0;
 }
 
 FolderItemPtr FolderItem::Item(int index) const {
-  if (index < 1 || !Directory()) return nullptr;
-  std::vector<std::string> names = SortedNames(path_);
-  if (size_t(index) > names.size()) return nullptr;
-  return std::make_shared<FolderItem>(path_ / names[size_t(index) - 1]);
+  if (index < 1) return nullptr;
+  FolderNames names = ListFolder(path_);
+  if (!names || size_t(index) > names->size()) return nullptr;
+  return std::make_shared<FolderItem>(path_ / (*names)[size_t(index) - 1]);
 }
 
 std::string FolderItem::AbsolutePath() const { return path_.string(); }

@@ -30,7 +30,8 @@ public:
   bool Directory() const;
   bool Exists() const;
   int64_t Length() const;  // bytes; 0 for a folder or a missing file
-  int Count() const;       // entries of a folder, 0 otherwise
+  // Entries of a folder, 0 otherwise; read afresh at every call, listed only when changed.
+  int Count() const;
   FolderItemPtr Item(int index) const;  // 1..Count, in name order; none outside
   std::string AbsolutePath() const;
   const std::filesystem::path& Path() const { return path_; }

@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "app/window1_qt.h"
 #include "editor/drop_walk.h"
@@ -97,21 +98,63 @@ TEST_F(ListTest, EntriesWithoutAFileAreSkipped) {
   EXPECT_EQ(ClipNames(), Names{"x.mov"});
 }
 
-TEST_F(ListTest, AFolderLinkBackToAnAncestorEndsTheWalk) {
-  Touch("top/a.mov");
-  Touch("top/sub/b.mov");
-  fs::create_directory_symlink(dir / "top", dir / "top/sub/up");
-  fs::create_directory_symlink(dir / "top", dir / "top/self");
-  fs::create_directory_symlink(dir / "top/sub", dir / "top/sideways");  // no loop: walked as a folder
-  Drop({dir / "top"});
-  EXPECT_EQ(ClipNames(), (Names{"a.mov", "b.mov", "b.mov"}));
+// Folder structures with real links, dropped on the window through Qt: each real folder is
+// walked once, and no link leads out of the drop to a folder above it.
+TEST_F(ListTest, LinksNeitherRepeatAFolderNorLeaveTheDrop) {
+  const auto link = [this](const std::string& target, const std::string& name) {
+    fs::create_directories((dir / name).parent_path());
+    fs::create_symlink(target.front() == '/' ? fs::path(target) : dir / target, dir / name);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::vector<std::string> dropped;
+    Names clips;
+  };
+  const std::vector<Case> cases{
+      {"link to the parent", [&] { Touch("p/outside.mov"); Touch("p/top/a.mov"); link("p", "p/top/up"); },
+       {"p/top"}, {"a.mov"}},
+      {"link to the root", [&] { Touch("r/top/a.mov"); link("/", "r/top/root"); }, {"r/top"}, {"a.mov"}},
+      {"links to itself and to a grandparent, deeper down",
+       [&] { Touch("g/top/sub/b.mov"); link("g/top", "g/top/sub/back"); link("g", "g/top/sub/deep/up"); },
+       {"g/top"}, {"b.mov"}},
+      {"link sideways to a folder of the drop",
+       [&] { Touch("s/top/sub/b.mov"); link("s/top/sub", "s/top/sideways"); }, {"s/top"}, {"b.mov"}},
+      {"links to a file and to a folder elsewhere",
+       [&] { Touch("e/top/a.mov"); Touch("e/else/x.mov"); Touch("e/other/y.mov"); link("e/else/x.mov", "e/top/f.mov");
+             link("e/other", "e/top/other"); },
+       {"e/top"}, {"a.mov", "f.mov", "y.mov"}},
+      {"the same folder dropped twice, once through a link",
+       [&] { Touch("t/f/a.mov"); link("t/f", "t/link"); }, {"t/f", "t/link"}, {"a.mov"}},
+      {"a folder dropped with one inside it", [&] { Touch("i/a/b/c.mov"); Touch("i/a/d.mov"); },
+       {"i/a/b", "i/a"}, {"c.mov", "d.mov"}},
+      {"a folder dropped through a link, linking back to where the link lies",
+       [&] { Touch("l/real/a.mov"); Touch("l/in/z.mov"); link("l/real", "l/in/lnk"); link("l/in", "l/real/back"); },
+       {"l/in/lnk"}, {"a.mov"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    window->fft.clear();
+    std::vector<fs::path> dropped;
+    for (const std::string& path : c.dropped) dropped.push_back(dir / path);
+    DeliverUriDrop(window->Internals().Content(), dropped);
+    EXPECT_EQ(ClipNames(), c.clips);
+  }
 }
 
-TEST_F(ListTest, TheSameFolderDroppedTwiceInOneDropIsTakenTwice) {
-  Touch("f/a.mov");
-  fs::create_directory_symlink(dir / "f", dir / "link");
-  Drop({dir / "f", dir / "link"});
-  EXPECT_EQ(ClipNames(), (Names{"a.mov", "a.mov"}));
+// Sixteen folders, each with a clip and two links to the next: sixteen clips, not 65,535.
+TEST_F(ListTest, FoldersReachedByManyLinksAreWalkedOnce) {
+  for (int i = 0; i < 16; ++i) {
+    const std::string folder = "chain/d" + std::to_string(i);
+    Touch(folder + "/clip" + std::to_string(i) + ".mov");
+    if (i == 0) continue;
+    const std::string previous = "chain/d" + std::to_string(i - 1);
+    fs::create_directory_symlink(dir / folder, dir / (previous + "/next1"));
+    fs::create_directory_symlink(dir / folder, dir / (previous + "/next2"));
+  }
+  DeliverUriDrop(window->Internals().Content(), {dir / "chain/d0"});
+  EXPECT_EQ(window->fft.size(), 16u);
 }
 
 TEST_F(ListTest, FirstDropFillsFromTheFirstNameAndLaterDropsAppendWithoutFilling) {
