@@ -99,7 +99,8 @@ const std::array<ControlRow, 97> kRows{{
   {.name = "Label22", .cls = C::Label, .left = 169, .top = 305, .width = 134, .height = 20, .text = "Equal Fade Duration", .tab = 80, .area = kPlay},
   {.name = "haivy1", .cls = C::TextField, .left = 169, .top = 331, .width = 80, .height = 22, .text = "0", .tab = 9, .area = kPlay},
   {.name = "Label23", .cls = C::Label, .left = 261, .top = 333, .width = 42, .height = 20, .text = "frames", .tab = 82, .area = kPlay},
-  {.name = "Label24", .cls = C::Label, .left = 14, .top = 631, .width = 275, .height = 20, .text = "(Hold cmd and . (dot) to cancel processing)", .tab = 83, .area = kBottom, .textColor = 0x666666},
+  // Ctrl is the Command key here, in captions as in shortcuts.
+  {.name = "Label24", .cls = C::Label, .left = 14, .top = 631, .width = 275, .height = 20, .text = "(Hold Ctrl and . (dot) to cancel processing)", .tab = 83, .area = kBottom, .textColor = 0x666666},
   {.name = "BevelButton17", .cls = C::BevelButton, .left = 131, .top = 478, .width = 60, .height = 22, .text = "tap", .tab = 84, .area = kTempo},
   {.name = "BevelButton18", .cls = C::BevelButton, .left = 246, .top = 394, .width = 26, .height = 22, .text = "*3", .tab = 85, .area = kTempo},
   {.name = "BevelButton19", .cls = C::BevelButton, .left = 192, .top = 394, .width = 26, .height = 22, .text = "/3", .tab = 86, .area = kTempo},

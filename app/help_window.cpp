@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/numbers.h"
@@ -54,7 +55,7 @@ int LargerTextSize(double size) {
   const int32_t s = platform::DoubleToInt(size);
   int32_t n = platform::DoubleToInt(s * 1.1);
   if (n == s) n = s + 1;
-  return n;
+  return std::min(n, kLargestHelpTextSize);
 }
 
 helpwindow::helpwindow()

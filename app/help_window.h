@@ -50,6 +50,10 @@ const char* HelpText();
 double DateTotalSeconds();
 // The number of the font "FONT" picks at that time among fontCount fonts; -1 when there is none.
 int HelpFontNumber(double totalSeconds, int fontCount);
-// The sizes "-" and "+" give for a size: at least one point apart, "-" never below 2.
+// The largest size "+" gives. Beyond it laying out the help text grows costly, and takes minutes
+// at a few thousand points; a character at this size already fills much of the text area.
+constexpr int kLargestHelpTextSize = 236;
+// The sizes "-" and "+" give for a size: at least one point apart, "-" never below 2, "+" never
+// above the largest size.
 int SmallerTextSize(double size);
 int LargerTextSize(double size);

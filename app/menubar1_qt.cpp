@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,7 +15,48 @@
 
 namespace {
 
-// What an Edit item does to the focused text widget; nothing when no text has the focus.
+// What the focused text widget offers the Edit items.
+struct FocusedText {
+  bool present = false;
+  bool editable = false;
+  bool selection = false;
+  bool undo = false;
+  bool empty = true;
+};
+
+FocusedText Describe(const QLineEdit& edit) {
+  return {true, !edit.isReadOnly(), edit.hasSelectedText(), edit.isUndoAvailable(), edit.text().isEmpty()};
+}
+
+template <class Edit>
+FocusedText DescribeDocument(const Edit& edit) {
+  return {true, !edit.isReadOnly(), edit.textCursor().hasSelection(), edit.document()->isUndoAvailable(),
+          edit.document()->isEmpty()};
+}
+
+FocusedText Describe(QWidget* focus) {
+  if (auto* line = qobject_cast<QLineEdit*>(focus)) return Describe(*line);
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) return DescribeDocument(*plain);
+  if (auto* rich = qobject_cast<QTextEdit*>(focus)) return DescribeDocument(*rich);
+  return {};
+}
+
+bool ClipboardHoldsText() {
+  const QClipboard* clipboard = QApplication::clipboard();
+  return clipboard != nullptr && !clipboard->text().isEmpty();
+}
+
+// An Edit item is enabled only when it would change or copy something.
+bool CanAct(const std::string& item, const FocusedText& text) {
+  if (!text.present) return false;
+  if (item == "EditUndo") return text.editable && text.undo;
+  if (item == "EditCut" || item == "EditClear") return text.editable && text.selection;
+  if (item == "EditCopy") return text.selection;
+  if (item == "EditPaste") return text.editable && ClipboardHoldsText();
+  if (item == "EditSelectAll") return !text.empty;
+  return false;
+}
+
 template <class Edit>
 bool ApplyEdit(QWidget* focus, const std::string& item) {
   auto* edit = qobject_cast<Edit*>(focus);
@@ -33,10 +75,19 @@ bool ApplyEdit(QWidget* focus, const std::string& item) {
   return true;
 }
 
+// The item acts on the focused text widget, and only where it can: Delete without a selection
+// would otherwise take the character right of the cursor.
 void EditFocused(const std::string& item) {
   QWidget* focus = QApplication::focusWidget();
+  if (!CanAct(item, Describe(focus))) return;
   ApplyEdit<QLineEdit>(focus, item) || ApplyEdit<QPlainTextEdit>(focus, item) ||
       ApplyEdit<QTextEdit>(focus, item);
+}
+
+void RefreshEditItems(QMenu& menu) {
+  const FocusedText text = Describe(QApplication::focusWidget());
+  for (QAction* action : menu.actions())
+    if (!action->isSeparator()) action->setEnabled(CanAct(action->objectName().toStdString(), text));
 }
 
 }  // namespace
@@ -70,6 +121,8 @@ void Build(QMenuBar& bar) {
                        [name] { platform::RunEventHandler([&] { EditFocused(name); }); });
     }
   }
+  QMenu* edit = menus.at("EditMenu");
+  QObject::connect(edit, &QMenu::aboutToShow, edit, [edit] { RefreshEditItems(*edit); });
 }
 
 }  // namespace MenuBar1

@@ -56,7 +56,12 @@ Window1::Window1(HandlerTrace trace) : d_(std::make_unique<Private>()) {
     d_->controls.push_back(std::move(control));
     d_->byName[{row.name, row.index}] = &made;
     ApplyRow(made, row);
-    if (auto* rect = dynamic_cast<platform::RectControl*>(&made)) platform::PlaceOn(*rect, &d_->Content());
+    if (auto* rect = dynamic_cast<platform::RectControl*>(&made)) {
+      platform::PlaceOn(*rect, &d_->Content());
+      // The hidden group box keeps drops of its own; every other control's are the window's.
+      if (dynamic_cast<platform::GroupBox*>(rect) == nullptr)
+        d_->window->Content().TakeFileDropsOf(*platform::WidgetOf(*rect));
+    }
     ConnectEvents(*this, made);
   }
   ApplyTabOrder(d_->controls);

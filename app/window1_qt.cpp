@@ -28,17 +28,68 @@ void Window1Content::mousePressEvent(QMouseEvent* event) {
   event->setAccepted(handled);
 }
 
+namespace {
+
+// Sees a control widget's drag events before the widget: a drag of files (URLs) goes to the
+// window's drop, and the widget never learns of it. Other drags (plain text) reach the widget.
+class FileDropFilter : public QObject {
+public:
+  explicit FileDropFilter(Window1Content& content) : QObject(&content), content_(content) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        // Only the offered types are looked at: asking for the data itself would wait on the
+        // drag's source at every move.
+        auto& drag = static_cast<QDragMoveEvent&>(*event);
+        taking_ = drag.mimeData()->hasUrls();
+        if (!taking_) return false;
+        drag.acceptProposedAction();
+        return true;
+      }
+      case QEvent::DragLeave: {
+        const bool took = taking_;
+        taking_ = false;
+        return took;
+      }
+      case QEvent::Drop: {
+        auto& drop = static_cast<QDropEvent&>(*event);
+        taking_ = false;
+        if (!drop.mimeData()->hasUrls()) return false;
+        content_.DropFiles(drop);
+        return true;
+      }
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+
+private:
+  Window1Content& content_;
+  bool taking_ = false;
+};
+
+}  // namespace
+
+Window1Content::Window1Content(Window1& owner) : owner_(&owner), fileDrops_(new FileDropFilter(*this)) {}
+
+void Window1Content::TakeFileDropsOf(QWidget& widget) { widget.installEventFilter(fileDrops_); }
+
 void Window1Content::dragEnterEvent(QDragEnterEvent* event) {
   if (owner_ != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void Window1Content::dropEvent(QDropEvent* event) {
+void Window1Content::dropEvent(QDropEvent* event) { DropFiles(*event); }
+
+void Window1Content::DropFiles(QDropEvent& event) {
   // A drop while a render runs would change the clip list under the renderer.
   if (owner_ == nullptr || platform::RenderRunning()) return;
-  std::vector<platform::FolderItemPtr> files = platform::DroppedFiles(*event->mimeData());
+  std::vector<platform::FolderItemPtr> files = platform::DroppedFiles(*event.mimeData());
   if (files.empty()) return;
-  event->acceptProposedAction();
-  const int action = int(event->dropAction());
+  event.acceptProposedAction();
+  const int action = int(event.dropAction());
   platform::RunEventHandler([&] {
     platform::DragItem item(std::move(files));
     owner_->Event_DropObject(item, action);

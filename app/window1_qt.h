@@ -13,8 +13,13 @@
 // window's background.
 class Window1Content : public QWidget {
 public:
-  explicit Window1Content(Window1& owner) : owner_(&owner) {}
+  explicit Window1Content(Window1& owner);
   void Detach() { owner_ = nullptr; }
+  // Files dragged onto the control's widget are dropped on the window instead: a text field
+  // would take a drag that also offers text as text to paste.
+  void TakeFileDropsOf(QWidget& widget);
+  // The window's drop of the event's files, whichever widget it reached.
+  void DropFiles(QDropEvent& event);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -23,6 +28,7 @@ protected:
 
 private:
   Window1* owner_;
+  QObject* fileDrops_;  // the filter on the controls' widgets; a child of this widget
 };
 
 class Window1Widget : public QMainWindow {

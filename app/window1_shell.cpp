@@ -3,6 +3,7 @@
 #include "app/help_window.h"
 #include "app/window1.h"
 #include "engine/module1.h"
+#include "platform/focus.h"
 
 void Window1::Event_Open() {
   AcceptFileDrop("files12");
@@ -14,9 +15,14 @@ void Window1::PushButton1_Action(platform::PushButton&) { Thisfunction(0); }
 
 void Window1::BevelButton14_Action(platform::BevelButton&) { ShowHelpWindow(); }
 
-// The master field can be edited only while the pointer is over it.
+// The master field can be edited only while the pointer is over it. Leaving it, it gives the
+// focus back to the window first, so that the next key reaches the window's own handlers
+// rather than the next field ("Fading").
 void Window1::gettingthere_MouseEnter(platform::TextField&) { gettingthere().SetEnabled(true); }
-void Window1::gettingthere_MouseExit(platform::TextField&) { gettingthere().SetEnabled(false); }
+void Window1::gettingthere_MouseExit(platform::TextField&) {
+  platform::GiveFocusToWindow(gettingthere());
+  gettingthere().SetEnabled(false);
+}
 
 bool Window1::fpsfield_KeyDown(platform::TextField&, const std::string&) {
   surething().SetListIndex(-1);

@@ -101,7 +101,9 @@ TEST(HelpTextSize, MinusAndPlusStepAtLeastOnePointAndMinusStopsAtTwo) {
     int larger;
   };
   const Case cases[] = {
-      {2, 2, 3}, {3, 2, 4}, {10, 9, 11}, {12, 10, 13}, {20, 18, 22}, {12.7, 10, 13}, {1, 2, 2},
+      {2, 2, 3},         {3, 2, 4},         {10, 9, 11},       {12, 10, 13},     {20, 18, 22},
+      {12.7, 10, 13},    {1, 2, 2},         {215, 193, 236},   {230, 207, 236},  {236, 212, 236},
+      {1e6, 900000, 236},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -167,6 +169,26 @@ TEST_F(WindowsTest, HelpButtonsChangeTheTextAreaSizeAndFont) {
   EXPECT_EQ(help->TextSize(), 3);  // a font pick keeps the size
   help->BevelButton1()->click();   // the real clock: some installed font
   EXPECT_TRUE(fonts.contains(help->TextFont()));
+}
+
+// Sizes past the largest took minutes to lay out; "+" stops there, and "-" still comes back.
+TEST_F(WindowsTest, PlusClickedOnAndOnStopsAtTheLargestSize) {
+  ShowHelpWindow();
+  helpwindow* help = HelpWindowIfOpen();
+  ASSERT_NE(help, nullptr);
+  double previous = help->TextSize();
+  for (int click = 0; click < 100; ++click) {
+    help->BevelButton3()->click();
+    const double size = help->TextSize();
+    if (previous < kLargestHelpTextSize) {
+      EXPECT_GT(size, previous) << "click " << click;
+    }
+    ASSERT_LE(size, kLargestHelpTextSize) << "click " << click;
+    previous = size;
+  }
+  EXPECT_EQ(help->TextSize(), kLargestHelpTextSize);
+  help->BevelButton2()->click();
+  EXPECT_EQ(help->TextSize(), SmallerTextSize(kLargestHelpTextSize));
 }
 
 TEST_F(WindowsTest, TwoShowsGiveOneHelpWindowAndAfterClosingANewOneWithDefaults) {

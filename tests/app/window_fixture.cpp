@@ -26,3 +26,11 @@ std::string ClassOf(const platform::Control& control) {
   if (Is<Window1Classes::Timer1>(control)) return "Window1.Timer1";
   return "?";
 }
+
+FieldTexts TextsOfFields(Window1& window) {
+  FieldTexts texts;
+  for (const auto& control : window.Controls())
+    if (auto* field = dynamic_cast<platform::TextField*>(control.get()))
+      texts[{field->Name(), field->Index()}] = field->Text();
+  return texts;
+}

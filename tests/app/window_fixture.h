@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,3 +62,7 @@ protected:
 
 // The class name a control was made as, the most derived first.
 std::string ClassOf(const platform::Control& control);
+
+// The text of every text field of the window, by name and index.
+using FieldTexts = std::map<std::pair<std::string, int>, std::string>;
+FieldTexts TextsOfFields(Window1& window);

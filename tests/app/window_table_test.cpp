@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QSlider>
 #include <cstring>
 #include <map>
 #include <set>
 
+#include "app/help_window.h"
 #include "engine/module1.h"
 #include "platform/errors.h"
 #include "tests/app/window_fixture.h"
@@ -109,7 +111,7 @@ const Expected kExpected[] = {
     {"Label22", -1, "Label", 169, 305, 134, 20, "Equal Fade Duration", true},
     {"haivy1", -1, "TextField", 169, 331, 80, 22, "0", true},
     {"Label23", -1, "Label", 261, 333, 42, 20, "frames", true},
-    {"Label24", -1, "Label", 14, 631, 275, 20, "(Hold cmd and . (dot) to cancel processing)", true},
+    {"Label24", -1, "Label", 14, 631, 275, 20, "(Hold Ctrl and . (dot) to cancel processing)", true},
     {"BevelButton17", -1, "BevelButton", 131, 478, 60, 22, "tap", true},
     {"BevelButton18", -1, "BevelButton", 246, 394, 26, 22, "*3", true},
     {"BevelButton19", -1, "BevelButton", 192, 394, 26, 22, "/3", true},
@@ -373,6 +375,23 @@ TEST_F(WindowTest, MenuTreeWithTextsAndShortcuts) {
   }
   EXPECT_EQ(std::string(window->FileQuit().cls), "QuitMenuItem");
   EXPECT_EQ(std::string(window->EditClear().text), "&Delete");
+}
+
+// The Command key is Ctrl here: no caption or help line tells the user to hold "cmd".
+TEST_F(WindowTest, CaptionsAndHelpNameCtrlNeverTheCommandKey) {
+  std::vector<std::string> texts{HelpText()};
+  for (const auto& control : window->Controls()) {
+    if (auto* label = dynamic_cast<const platform::Label*>(control.get())) texts.push_back(label->Text());
+    if (auto* box = dynamic_cast<const platform::CheckBox*>(control.get())) texts.push_back(box->Caption());
+    if (auto* button = dynamic_cast<const platform::Button*>(control.get())) texts.push_back(button->Caption());
+    if (auto* group = dynamic_cast<const platform::GroupBox*>(control.get())) texts.push_back(group->Caption());
+  }
+  const QRegularExpression commandKey("\\b(cmd|command)\\b|\u2318", QRegularExpression::CaseInsensitiveOption);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    EXPECT_FALSE(commandKey.match(QString::fromStdString(text)).hasMatch());
+  }
+  EXPECT_EQ(window->Label24().Text(), "(Hold Ctrl and . (dot) to cancel processing)");
 }
 
 TEST(WindowInstance, TheImplicitInstanceIsOneWindow) {

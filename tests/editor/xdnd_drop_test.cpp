@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -69,10 +70,11 @@ public:
     return testsupport::Run(argv);
   }
 
-  // Drops the paths on the window's background at (x, y) of its content area.
-  int Drop(int x, int y, const std::vector<std::filesystem::path>& paths) const {
-    std::vector<std::string> argv{KOVREL_XDND_SOURCE, "drop", window_, std::to_string(x),
-                                  std::to_string(y + menuHeight_)};
+  // Drops the paths at (x, y) of the window's content area; the drag offers the uri list as
+  // plain text too when asked, as most file managers do.
+  int Drop(int x, int y, const std::vector<std::filesystem::path>& paths, bool offerText = false) const {
+    std::vector<std::string> argv{KOVREL_XDND_SOURCE, offerText ? "drop-with-text" : "drop", window_,
+                                  std::to_string(x), std::to_string(y + menuHeight_)};
     for (const auto& path : paths) argv.push_back(path.string());
     return X(argv).status;
   }
@@ -98,48 +100,78 @@ private:
   int menuHeight_ = 0;
 };
 
-TEST(XdndDrop, FilesAndFoldersDraggedOntoTheRealProgramArriveAsClips) {
-  if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v xwininfo"}).status != 0)
-    GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
-  // Two clips, one of them inside a dropped folder; each clip's first frame is its own red.
-  testsupport::TempDir dir;
-  const std::filesystem::path folder = dir / "more clips";
-  std::filesystem::create_directories(folder);
-  const std::vector<std::string> sharp{"-c:v", "mjpeg", "-q:v", "2"};
-  ASSERT_TRUE(testsupport::MakeNumberedClip(dir / "b.mov", 64, 48, 25, 5, 60, sharp));
-  ASSERT_TRUE(testsupport::MakeNumberedClip(folder / "a clip.mov", 64, 48, 25, 5, 200, sharp));
+// The real program on its own X server, and clips whose first frame is their own red.
+class XdndDrop : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v xwininfo"}).status != 0)
+      GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
+    server = std::make_unique<XvfbServer>();
+    ASSERT_TRUE(server->Ready());
+    program = std::make_unique<ProgramUnderXvfb>(server->Name());
+    ASSERT_TRUE(program->FindWindow()) << "no window named Kovrel appeared";
+  }
 
-  XvfbServer server;
-  ASSERT_TRUE(server.Ready());
-  ProgramUnderXvfb program(server.Name());
-  ASSERT_TRUE(program.FindWindow()) << "no window named Kovrel appeared";
+  bool MakeClip(const std::filesystem::path& file, int red) const {
+    return testsupport::MakeNumberedClip(file, 64, 48, 25, 5, red, {"-c:v", "mjpeg", "-q:v", "2"});
+  }
 
   // The preview player sits at 309, 218 (278 wide; 208 high for a 4:3 clip).
-  auto player = [&] { return program.ColorIn(360, 240, 180, 150); };
-  EXPECT_TRUE(player().Near(0, 0, 0)) << "an empty player before the drop";
+  Rgb Player() const { return program->ColorIn(360, 240, 180, 150); }
+
+  ::testing::AssertionResult PlayerShows(int red) const {
+    Rgb shown;
+    const bool seen = WaitFor(
+        [&] {
+          shown = Player();
+          return shown.Near(red, 0, 0);
+        },
+        std::chrono::seconds(10));
+    if (seen) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "player shows " << shown.red << " " << shown.green << " " << shown.blue;
+  }
+
+  // "next file".
+  void NextFile() const { program->Click(433 + 30, 10 + 11); }
+
+  testsupport::TempDir dir;
+  std::unique_ptr<XvfbServer> server;
+  std::unique_ptr<ProgramUnderXvfb> program;
+};
+
+TEST_F(XdndDrop, FilesAndFoldersDraggedOntoTheRealProgramArriveAsClips) {
+  // Two clips, one of them inside a dropped folder.
+  const std::filesystem::path folder = dir / "more clips";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(MakeClip(dir / "b.mov", 60));
+  ASSERT_TRUE(MakeClip(folder / "a clip.mov", 200));
+  EXPECT_TRUE(Player().Near(0, 0, 0)) << "an empty player before the drop";
 
   // The background right of the picture adjustments holds no control.
-  ASSERT_EQ(program.Drop(700, 540, {dir / "b.mov", folder}), 0) << "the window refused the drop";
+  ASSERT_EQ(program->Drop(700, 540, {dir / "b.mov", folder}), 0) << "the window refused the drop";
 
   // The drop selects the first clip in name order across the drop: the one from the folder.
-  Rgb shown;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        shown = player();
-        return shown.Near(200, 0, 0);
-      },
-      std::chrono::seconds(10)))
-      << "player shows " << shown.red << " " << shown.green << " " << shown.blue;
+  EXPECT_TRUE(PlayerShows(200));
+  NextFile();
+  EXPECT_TRUE(PlayerShows(60));
+}
 
-  // "next file" brings the second clip.
-  program.Click(433 + 30, 10 + 11);
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        shown = player();
-        return shown.Near(60, 0, 0);
-      },
-      std::chrono::seconds(10)))
-      << "player shows " << shown.red << " " << shown.green << " " << shown.blue;
+// A file manager's drag offers the files as text too; dropped on a text field it must still
+// make clips, and leave the field's text alone: the second drop is filtered by the extension
+// field the first one landed on.
+TEST_F(XdndDrop, FilesDraggedOntoATextFieldWithTextOfferedArriveAsClips) {
+  ASSERT_TRUE(MakeClip(dir / "b.mp4", 60));
+  ASSERT_TRUE(MakeClip(dir / "a.mp4", 200));
+
+  // The "file extension" field (433, 601; 172 wide), right of its text "mov,mp4", where a pasted
+  // text would go after it and turn its last entry into "mp4file:///...".
+  const int fieldX = 433 + 150, fieldY = 601 + 11;
+  ASSERT_EQ(program->Drop(fieldX, fieldY, {dir / "b.mp4"}, true), 0) << "the field refused the drop";
+  EXPECT_TRUE(PlayerShows(60)) << "first drop on the extension field";
+  ASSERT_EQ(program->Drop(fieldX, fieldY, {dir / "a.mp4"}, true), 0) << "the field refused the drop";
+  // The drop appends a.mp4 after b.mp4 and shows the first clip again.
+  NextFile();
+  EXPECT_TRUE(PlayerShows(200)) << "second drop, filtered by the field the first one landed on";
 }
 
 #else

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <string>
 
+#include "tests/support/support.h"
+
 namespace testsupport {
 
 // Polls `check` every 100 ms until it answers true or `limit` has passed; a last try at the end.
@@ -33,5 +35,12 @@ private:
   std::string output_;
   std::string name_;
 };
+
+// A test that needs this process's own widgets on a real X server (real pointer and key events
+// through the X server) runs again in a copy of its test program, on the given server with Qt's
+// xcb platform; the copy runs that one test only. True inside such a copy.
+bool InsideXvfbCopy();
+// Runs the current test in such a copy: its exit status (0 when the test passed) and its output.
+CommandResult RunCurrentTestUnderXvfb(const XvfbServer& server);
 
 }  // namespace testsupport

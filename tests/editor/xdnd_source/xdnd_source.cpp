@@ -3,6 +3,8 @@
 //   xdnd_source drop <window> <x> <y> <path>...
 //     drags the files as text/uri-list onto the window at (x, y) through the XDND protocol;
 //     exit 0 when the target took the drop and finished, 1 when it refused, 2 on a timeout.
+//   xdnd_source drop-with-text <window> <x> <y> <path>...
+//     the same, offering the uri list as plain text too, as most file managers do.
 //   xdnd_source color <window> <x> <y> <width> <height>
 //     prints "R G B" of the commonest pixel colour in that part of the window.
 #include <X11/Xatom.h>
@@ -10,6 +12,7 @@
 #include <X11/Xutil.h>
 #include <sys/select.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -24,7 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Atoms {
-  Atom aware, selection, enter, position, status, drop, finished, leave, actionCopy, uriList;
+  Atom aware, selection, enter, position, status, drop, finished, leave, actionCopy, uriList, textUtf8, text;
   explicit Atoms(Display* d)
       : aware(XInternAtom(d, "XdndAware", False)),
         selection(XInternAtom(d, "XdndSelection", False)),
@@ -35,7 +38,9 @@ struct Atoms {
         finished(XInternAtom(d, "XdndFinished", False)),
         leave(XInternAtom(d, "XdndLeave", False)),
         actionCopy(XInternAtom(d, "XdndActionCopy", False)),
-        uriList(XInternAtom(d, "text/uri-list", False)) {}
+        uriList(XInternAtom(d, "text/uri-list", False)),
+        textUtf8(XInternAtom(d, "text/plain;charset=utf-8", False)),
+        text(XInternAtom(d, "text/plain", False)) {}
 };
 
 std::string FileUri(const std::filesystem::path& path) {
@@ -92,8 +97,8 @@ void SendMessage(Display* d, Window target, Atom type, long l0, long l1, long l2
   XFlush(d);
 }
 
-// Hands the uri list to whoever asks for the drag's data.
-void AnswerSelectionRequest(Display* d, const Atoms& atoms, const XSelectionRequestEvent& request,
+// Hands the uri list to whoever asks for the drag's data, in any type the drag offers.
+void AnswerSelectionRequest(Display* d, const std::vector<Atom>& offered, const XSelectionRequestEvent& request,
                             const std::string& uris) {
   XEvent reply{};
   reply.xselection.type = SelectionNotify;
@@ -103,9 +108,9 @@ void AnswerSelectionRequest(Display* d, const Atoms& atoms, const XSelectionRequ
   reply.xselection.target = request.target;
   reply.xselection.time = request.time;
   reply.xselection.property = None;
-  if (request.target == atoms.uriList) {
+  if (std::find(offered.begin(), offered.end(), request.target) != offered.end()) {
     const Atom property = request.property != None ? request.property : request.target;
-    XChangeProperty(d, request.requestor, property, atoms.uriList, 8, PropModeReplace,
+    XChangeProperty(d, request.requestor, property, request.target, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(uris.data()), int(uris.size()));
     reply.xselection.property = property;
   }
@@ -113,8 +118,11 @@ void AnswerSelectionRequest(Display* d, const Atoms& atoms, const XSelectionRequ
   XFlush(d);
 }
 
-int Drop(Display* d, Window target, int x, int y, const std::vector<std::string>& paths) {
+int Drop(Display* d, Window target, int x, int y, const std::vector<std::string>& paths, bool withText) {
   const Atoms atoms(d);
+  std::vector<Atom> offered{atoms.uriList};
+  if (withText) offered.insert(offered.end(), {atoms.textUtf8, atoms.text});
+  offered.resize(3, None);  // the enter message names up to three types
   std::string uris;
   for (const std::string& path : paths) uris += FileUri(path) + "\r\n";
 
@@ -128,13 +136,16 @@ int Drop(Display* d, Window target, int x, int y, const std::vector<std::string>
   Window child = None;
   XTranslateCoordinates(d, target, root, x, y, &rootX, &rootY, &child);
   constexpr long kVersion = 5;
-  SendMessage(d, target, atoms.enter, long(own), kVersion << 24, long(atoms.uriList), 0, 0);
+  SendMessage(d, target, atoms.enter, long(own), kVersion << 24, long(offered[0]), long(offered[1]),
+              long(offered[2]));
   SendMessage(d, target, atoms.position, long(own), 0, (long(rootX) << 16) | rootY, long(now), long(atoms.actionCopy));
 
   XEvent event;
   auto deadline = Clock::now() + std::chrono::seconds(10);
   bool accepted = false, answered = false;
   while (!answered && NextEvent(d, event, deadline)) {
+    // The target may read the data before it answers, as file managers allow.
+    if (event.type == SelectionRequest) AnswerSelectionRequest(d, offered, event.xselectionrequest, uris);
     if (event.type == ClientMessage && event.xclient.message_type == atoms.status) {
       answered = true;
       accepted = (event.xclient.data.l[1] & 1) != 0;
@@ -148,7 +159,7 @@ int Drop(Display* d, Window target, int x, int y, const std::vector<std::string>
   SendMessage(d, target, atoms.drop, long(own), 0, long(now), 0, 0);
   deadline = Clock::now() + std::chrono::seconds(20);
   while (NextEvent(d, event, deadline)) {
-    if (event.type == SelectionRequest) AnswerSelectionRequest(d, atoms, event.xselectionrequest, uris);
+    if (event.type == SelectionRequest) AnswerSelectionRequest(d, offered, event.xselectionrequest, uris);
     if (event.type == ClientMessage && event.xclient.message_type == atoms.finished)
       return (event.xclient.data.l[1] & 1) != 0 ? 0 : 1;
   }
@@ -180,8 +191,10 @@ int Color(Display* d, Window window, int x, int y, int width, int height) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (!(mode == "drop" && argc >= 6) && !(mode == "color" && argc == 7)) {
-    std::fprintf(stderr, "usage: xdnd_source drop <window> <x> <y> <path>... | color <window> <x> <y> <w> <h>\n");
+  const bool drop = mode == "drop" || mode == "drop-with-text";
+  if (!(drop && argc >= 6) && !(mode == "color" && argc == 7)) {
+    std::fprintf(stderr,
+                 "usage: xdnd_source drop|drop-with-text <window> <x> <y> <path>... | color <window> <x> <y> <w> <h>\n");
     return 4;
   }
   Display* d = XOpenDisplay(nullptr);
@@ -189,8 +202,8 @@ int main(int argc, char** argv) {
   const Window window = std::strtoul(argv[2], nullptr, 0);
   const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
   int result = 0;
-  if (mode == "drop")
-    result = Drop(d, window, x, y, std::vector<std::string>(argv + 5, argv + argc));
+  if (drop)
+    result = Drop(d, window, x, y, std::vector<std::string>(argv + 5, argv + argc), mode == "drop-with-text");
   else
     result = Color(d, window, x, y, std::atoi(argv[5]), std::atoi(argv[6]));
   XCloseDisplay(d);
