@@ -37,4 +37,5 @@ private:
   void ColourEffect(platform::Picture& picture) const;
 
   bool effects_ = false;
+  platform::QTTrackPtr outputVideoTrack_;  // the hidden render mode's destination, found once
 };
