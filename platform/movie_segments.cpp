@@ -38,8 +38,13 @@ bool SegmentTimeline::Insert(const TrackMediaPtr& source, int32_t srcIn, int32_t
   const auto start = std::max<int64_t>(srcIn, 0);
   const auto end = std::min<int64_t>(int64_t(srcIn) + srcDuration, source->end);
   if (end <= start) return false;
-  const std::size_t at = SplitAt(dstIn);
+  const double unitsPerSource = double(timeScale_) / source->timeScale;
+  const bool continues = continuation_ && dstIn >= continuation_->point - 1 &&
+                         dstIn <= continuation_->point + continuation_->slack;
+  const std::size_t at = continues ? continuation_->position : SplitAt(dstIn);
   pieces_.insert(pieces_.begin() + std::ptrdiff_t(at), TrackPiece{source, int32_t(start), int32_t(end)});
+  // The length as asked, not as cut to the clip: the caller moves its point on by that.
+  continuation_ = Continuation{dstIn + srcDuration * unitsPerSource, 1 + unitsPerSource, at + 1};
   edited_ = true;
   return true;
 }

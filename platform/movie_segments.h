@@ -8,9 +8,13 @@
 // - A piece's length in the destination is its source length converted between the two time
 //   scales (source units / source scale x destination scale), kept unrounded; frame times are
 //   rounded to whole destination units only when the file is written, so no drift builds up.
-// - An insertion point that falls inside a sample goes to the nearer edge of that sample (the
-//   caller's whole-number points land a fraction of a unit off the end of the previous
-//   segment); a point at or past the end appends.
+// - Callers count their insertion points in whole units and their segment lengths in whole
+//   source units, so a run of segments meant to follow each other drifts away from the ends
+//   the lengths add up to. A point that lies where the previous insertion's point plus its
+//   length puts it, within what those conversions lose (a destination unit each side, and one
+//   source unit of the length), follows the previous segment directly.
+// - Any other point that falls inside a sample goes to the nearer edge of that sample; a point
+//   at or past the end appends.
 // - A segment is cut to its track's samples; one that holds no time there inserts nothing.
 #include <cstdint>
 #include <filesystem>
@@ -70,8 +74,16 @@ private:
   double Length(const TrackPiece& piece) const;  // in destination units
   std::size_t SplitAt(int32_t dstIn);            // the piece position the new one goes before
 
+  // Where the caller's next point lands when it continues the previous insertion.
+  struct Continuation {
+    double point = 0;       // the previous point plus the previous length, destination units
+    double slack = 0;       // how far the caller's whole-number conversions may move it later
+    std::size_t position = 0;  // the piece position right after the previous segment
+  };
+
   TrackMediaPtr own_;
   int32_t timeScale_;
+  std::optional<Continuation> continuation_;
   int trackIndex_, width_, height_;
   std::vector<TrackPiece> pieces_;
   bool edited_ = false;

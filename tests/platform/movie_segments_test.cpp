@@ -108,6 +108,25 @@ TEST(SegmentTimeline, PlacedSamplesAreRoundedWithoutDrift) {
   EXPECT_EQ(starts, (std::vector<int64_t>{0, 83, 167, 250}));
 }
 
+// Steps of 83.5 units, each length cut to 83 and each point to a whole unit: after 120 steps
+// the points run 60 units past the ends the lengths add up to, more than half the black
+// sample, yet every segment still follows the one before and the black sample stays last.
+TEST(SegmentTimeline, SegmentsKeepFollowingEachOtherWhenThePointsDrift) {
+  SegmentTimeline timeline(Media("k", 2500, 1, 100), 2500, 1, 64, 48);
+  auto clip = Media("c", 2500, 200, 100);
+  constexpr int kSteps = 120;
+  for (int i = 0; i < kSteps; ++i) {
+    const auto point = int32_t(i * 83.5);
+    ASSERT_TRUE(timeline.Insert(clip, point, 83, point)) << i;
+  }
+  const auto& pieces = timeline.Pieces();
+  ASSERT_EQ(pieces.size(), std::size_t(kSteps + 1));
+  for (int i = 0; i < kSteps; ++i) EXPECT_EQ(pieces[std::size_t(i)].start, int32_t(i * 83.5)) << i;
+  EXPECT_EQ(pieces.back().media->path, "k");
+  const auto placed = timeline.Placed();
+  EXPECT_EQ(placed.back().start, kSteps * 83);
+}
+
 TEST(SegmentTimeline, OnlyTracksWithSamplesGiveAndOnlyEditableTracksTake) {
   auto timeline = std::make_shared<SegmentTimeline>(Media("k", 2500, 1, 100), 2500, 1, 64, 48);
   auto destination = platform::EditableTrack(timeline);
