@@ -72,12 +72,13 @@ double EarlierRenderer::CountingTimeScale(const folderitemand& clip, const platf
   return w_.movs[std::size_t(solidIndex_)]->TimeScaleMBS();
 }
 
-// Without an output video track there is nowhere to insert: the step adds nothing.
+// Without an output video track there is nowhere to insert: the step adds nothing. The movie
+// closes the segments into its file at the closing.
 void EarlierRenderer::InsertSegment(int32_t playing, double sampleStart, double stepLength, double insertionTime) {
-  auto destination = outputMovie_->TrackCountMBS() >= 1 ? outputMovie_->GetTrackIndexMBS(1) : nullptr;
+  if (!outputVideoTrack_ && outputMovie_->TrackCountMBS() >= 1) outputVideoTrack_ = outputMovie_->GetTrackIndexMBS(1);
   auto& source = clipTracks_.at(std::size_t(playing));
-  if (!destination || !source) return;
-  source->InsertTrackSegment(*destination, DoubleToInt(sampleStart), DoubleToInt(stepLength),
+  if (!outputVideoTrack_ || !source) return;
+  source->InsertTrackSegment(*outputVideoTrack_, DoubleToInt(sampleStart), DoubleToInt(stepLength),
                              DoubleToInt(insertionTime));
 }
 

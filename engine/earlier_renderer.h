@@ -39,4 +39,5 @@ protected:
 
 private:
   bool effects_ = false;
+  platform::QTTrackPtr outputVideoTrack_;  // the hidden render mode's destination, found once
 };

@@ -10,6 +10,7 @@
 #include "platform/frame_decoder.h"
 #include "platform/gworld_registry.h"
 #include "platform/movie_index.h"
+#include "platform/movie_segments.h"
 #include "platform/picture_qt.h"
 
 namespace platform {
@@ -141,6 +142,13 @@ int Movie::TrackCountMBS() const { return int(impl_->info.tracks.size()); }
 QTTrackPtr Movie::GetTrackIndexMBS(int index) const {
   if (index < 1 || index > TrackCountMBS()) return nullptr;
   const auto& track = impl_->info.tracks[index - 1];
+  // The video track keeps what a later segment insertion needs to read it again.
+  if (index - 1 == impl_->info.videoStream) {
+    const auto& samples = impl_->info.index;
+    return std::make_shared<QTTrackMBS>(
+        track.width, track.height,
+        MakeTrackMedia(impl_->path, impl_->info.timeScale, samples.times, samples.lastDuration));
+  }
   return std::make_shared<QTTrackMBS>(track.width, track.height);
 }
 

@@ -12,22 +12,30 @@
 
 namespace platform {
 
+struct TrackMedia;       // movie_segments.h
+class SegmentTimeline;
+
 class QTTrackMBS {
 public:
   QTTrackMBS(int width, int height) : width_(width), height_(height) {}
+  // A track that can give segments (`media`) and, in a movie opened for editing, take them.
+  QTTrackMBS(int width, int height, std::shared_ptr<const TrackMedia> media,
+             std::weak_ptr<SegmentTimeline> edits = {})
+      : width_(width), height_(height), media_(std::move(media)), edits_(std::move(edits)) {}
   int Width() const { return width_; }  // 0 for sound and every other non-video track
   int Height() const { return height_; }
 
-  // Would insert srcDuration time units of this track from srcIn into `dest` at dstIn. Tracks
-  // read through FFmpeg cannot be edited in place: the answer is always false and nothing
-  // changes.
-  bool InsertTrackSegment(QTTrackMBS& /*dest*/, int32_t /*srcIn*/, int32_t /*srcDuration*/,
-                          int32_t /*dstIn*/) {
-    return false;
-  }
+  // Inserts srcDuration units of this track from srcIn (its movie's units) into `dest` at dstIn
+  // (dest's movie's units); the movie of `dest` makes the edit when it is flattened or closed
+  // (movie_segments.h). False when this track has no samples to give, `dest` is no track of a
+  // movie open for editing, or the segment is empty.
+  bool InsertTrackSegment(QTTrackMBS& dest, int32_t srcIn, int32_t srcDuration, int32_t dstIn);
+  const std::shared_ptr<const TrackMedia>& Media() const { return media_; }
 
 private:
   int width_, height_;
+  std::shared_ptr<const TrackMedia> media_;  // none for tracks that are not video
+  std::weak_ptr<SegmentTimeline> edits_;
 };
 using QTTrackPtr = std::shared_ptr<QTTrackMBS>;
 

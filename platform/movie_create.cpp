@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "platform/folderitem.h"
+#include "platform/movie_segments.h"
 #include "platform/movie_writer.h"
 #include "platform/movie_writer_remux.h"
 
@@ -22,6 +23,7 @@ EditableMoviePtr FolderItem::OpenEditableMovie() {
   if (!tracks) return nullptr;
   auto movie = std::make_shared<EditableMovie>(path_);
   movie->SetTimeScale(tracks->videoTimeScale);
+  movie->AttachEdits(OpenSegmentTimeline(path_, tracks->videoTimeScale));
   return movie;
 }
 

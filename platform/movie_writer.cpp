@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/dialogs.h"
+#include "platform/movie_segments.h"
 #include "platform/movie_writer_file.h"
 #include "platform/movie_writer_remux.h"
 #include "platform/picture_qt.h"
@@ -29,6 +30,8 @@ bool EditableMovie::CommitChanges() {
 
 void EditableMovie::Close() {
   if (writer_) writer_->Finish();
+  if (edits_ && edits_->Edited() && saveOnClose_) WriteSegmentTimeline(*edits_, path_);
+  edits_.reset();
 }
 
 int EditableMovie::TrackCountMBS() const {
@@ -44,11 +47,13 @@ QTTrackPtr EditableMovie::GetTrackIndexMBS(int index) const {
   }
   auto tracks = writer::ProbeTracks(path_);
   if (!tracks || index < 1 || index > int(tracks->tracks.size())) return nullptr;
+  if (edits_ && index == edits_->TrackIndex()) return EditableTrack(edits_);
   const auto& track = tracks->tracks[index - 1];
   return std::make_shared<QTTrackMBS>(track.width, track.height);
 }
 
 bool EditableMovie::Flatten(const FolderItem& destination, bool, bool, bool) {
+  if (edits_ && edits_->Edited()) return WriteSegmentTimeline(*edits_, destination.Path());
   if (writer_ && !writer_->TrackOpen()) writer_->Finish();
   std::string error;
   if (writer::RemuxToMov(path_, destination.Path(), error)) return true;

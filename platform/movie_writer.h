@@ -31,6 +31,7 @@ struct CompressionSettings {
 };
 
 struct MovieFileWriter;  // platform-internal
+class SegmentTimeline;   // movie_segments.h
 
 class EditableMovie {
 public:
@@ -55,12 +56,16 @@ public:
   const std::filesystem::path& Path() const { return path_; }
   std::shared_ptr<MovieFileWriter> Writer() const { return writer_; }
   void AttachWriter(std::shared_ptr<MovieFileWriter> writer) { writer_ = std::move(writer); }
+  // Segments inserted into the video track of a movie opened for editing; Flatten writes them
+  // into the copy, Close into the file itself when SaveOnClose is set.
+  void AttachEdits(std::shared_ptr<SegmentTimeline> edits) { edits_ = std::move(edits); }
 
 private:
   std::filesystem::path path_;
   int32_t timeScale_ = 600;
   bool saveOnClose_ = false;
   std::shared_ptr<MovieFileWriter> writer_;
+  std::shared_ptr<SegmentTimeline> edits_;
 };
 
 class QTPictureMovieTrackMBS {

@@ -96,6 +96,12 @@ bool TrackEncoder::OpenMuxer(const std::filesystem::path& path, const TrackForma
 }
 
 bool TrackEncoder::Encode(const QImage& image) {
+  const int64_t start = FrameStart(frameIndex_, format_.timeScale, format_.frameDuration);
+  const int64_t next = FrameStart(frameIndex_ + 1, format_.timeScale, format_.frameDuration);
+  return Encode(image, start, next - start);
+}
+
+bool TrackEncoder::Encode(const QImage& image, int64_t start, int64_t duration) {
   if (failed_ || finished_) return false;
   if (image.isNull()) return true;
   QImage source = image.format() == QImage::Format_RGB32 ? image
@@ -110,12 +116,10 @@ bool TrackEncoder::Encode(const QImage& image) {
   const int strides[1] = {int(source.bytesPerLine())};
   sws_scale(scaler_.get(), planes, strides, 0, source.height(), frame_->data, frame_->linesize);
 
-  int64_t start = FrameStart(frameIndex_, format_.timeScale, format_.frameDuration);
-  int64_t next = FrameStart(frameIndex_ + 1, format_.timeScale, format_.frameDuration);
   ++frameIndex_;
   frame_->pts = start;
-  frame_->pkt_duration = next - start;
-  durations_[start] = next - start;
+  frame_->pkt_duration = duration;
+  durations_[start] = duration;
   return Send(frame_.get());
 }
 

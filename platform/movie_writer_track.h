@@ -31,6 +31,8 @@ public:
 
   // Appends one sample; an image of another size is scaled to the track. False after a failure.
   bool Encode(const QImage& image);
+  // The same with the sample's start and length in track units given (strictly ascending starts).
+  bool Encode(const QImage& image, int64_t start, int64_t duration);
   // Drains the encoder and writes the trailer; idempotent. False when anything failed.
   bool Finish();
   const std::string& Error() const { return error_; }

@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include "app/done_window.h"
 #include "engine/module1.h"
 #include "platform/events.h"
 #include "tests/engine/render_fixture.h"
+#include "tests/support/support.h"
 
 namespace {
 
@@ -114,16 +117,54 @@ TEST_F(EarlierRendererTest, EffectIndexTwoWashesEveryPlainFrame) {
   EXPECT_NEAR(out.Pixel(0, 5, 0)[0], 200 * (1 - u * u) + 255 * u * u, 1);
 }
 
-// Segments cannot be inserted into a movie read through FFmpeg: the output keeps only its
-// black first frame, and the closing still writes the flattened copy.
-TEST_F(EarlierRendererTest, HiddenModeLeavesTheOutputAndItsFlattenedCopy) {
-  AddClip(MakeClip("a.mov", 200, 25));
-  SetFields("25", "1", "0");
+struct HiddenCase {
+  const char* name;
+  double secondClipFps;  // the first clip is 50 frames at 25 fps, the second 50 frames at this rate
+  const char* playLength;
+  bool backwards, wholeClip, cancel;
+  const char* runs;       // both files, the black first frame of the output last
+  double blackStart;      // seconds: what the inserted segments last
+};
+
+class EarlierRendererHiddenTest : public EarlierRendererTest, public ::testing::WithParamInterface<HiddenCase> {};
+
+// Each played step inserts its stretch of the clip at the end of those before it, each source
+// sample keeping its own length; the output and its flattened copy both hold them in order.
+TEST_P(EarlierRendererHiddenTest, SegmentsAreInsertedInStepOrder) {
+  const auto& c = GetParam();
+  AddClip(MakeClip("a.mov", 200, 50));
+  if (c.secondClipFps > 0) AddClip(MakeClip("b.mov", 40, 50, c.secondClipFps));
+  SetFields("25", c.playLength, "0");
+  window->isaybackwards().SetValue(c.backwards);
+  Module1::COMBIN00DOT29 = c.wholeClip;
   Module1::greedsoftensstones = false;
+  platform::SetCancelKeysHeldForTesting(c.cancel);
   RenderEarlier();
-  EXPECT_EQ(OutputNames(), (std::vector<std::string>{"kovrel_output the with.mov", "kovrel_output.mov"}));
-  EXPECT_EQ(Decode("kovrel_output the with.mov").frames, 1);
   EXPECT_EQ(Messages(), std::vector<std::string>{kClosingMessage});
+  ASSERT_EQ(OutputNames(), (std::vector<std::string>{"kovrel_output the with.mov", "kovrel_output.mov"}));
+  for (const char* name : {"kovrel_output.mov", "kovrel_output the with.mov"}) {
+    SCOPED_TRACE(name);
+    auto out = Decode(name);
+    EXPECT_EQ(Runs(out, {{'a', 200}, {'b', 40}}), c.runs);
+    EXPECT_TRUE(Near(out.Pixel(out.frames - 1, 2, 2), {0, 0, 0}));
+    auto times = testsupport::FfprobeFrameTimes(OutputFile(name));
+    ASSERT_EQ(int(times.size()), out.frames);
+    EXPECT_NEAR(times.back(), c.blackStart, 1e-3);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, EarlierRendererHiddenTest,
+    ::testing::Values(
+        HiddenCase{"Alternating", 25, "1", false, false, false, "a0-24 b0-24 a25-49 b25-49 ?", 4.0},
+        // A 50 fps clip counts 5000 units a second: a 1-second step is 50 samples of 1/50 second.
+        HiddenCase{"ClipAtTwiceTheRate", 50, "1", false, false, false, "a0-24 b0-49 a25-49 ?", 3.0},
+        // Half-second steps cut samples in two; each start mirrored, the first one from 0.
+        HiddenCase{"Backwards", 0, "0.5", true, false, false, "a0-12 a37-49 a25-37 a12-24 ?", 2.0},
+        HiddenCase{"WholeClip", 25, "0.3", false, true, false, "a0-49 b0-49 ?", 4.0},
+        // A cancel after the first step still closes what was inserted into both files.
+        HiddenCase{"Cancelled", 25, "1", false, false, true, "a0-24 ?", 1.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
