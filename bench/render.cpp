@@ -1,43 +1,57 @@
-// The standard mix: four 20 s 1280x720 25 fps H.264 clips, P1 = 1 s, Fading 25, each clip
-// starting 5 s in (60 s of output), H.264 at the writer's default quality. Kovrel's real render
-// path (the main window, scripted dialogs) against one ffmpeg command making the same mix with
-// trim and xfade. Each render runs in a child process so that its wall time and peak memory are
-// its own. A second Kovrel render of 240 s (80 s clips) shows whether memory grows with length.
-#include <sys/resource.h>
+// The standard mix: four 20 s 1280x720 25 fps H.264 clips of moving, noisy content, P1 = 1 s,
+// Fading 25, each clip starting 5 s in (60 s of output), H.264 at the writer's default settings.
+// Kovrel's real render path (the main window, scripted dialogs) against one ffmpeg command doing
+// the same work (split, trim to the segments Kovrel shows, xfade, the same encoder settings), and
+// against the decode + encode limit of those frames. Each render runs in a child process that
+// reports its own time, peak memory and most threads. Then a 64-clip render and a 240 s render
+// show whether memory and threads grow with the clip count or the output length.
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/window1.h"
 #include "engine/folderitemand.h"
 #include "platform/dialogs.h"
 #include "platform/folderitem.h"
+#include "platform/movie.h"
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr int kClips = 4;
-constexpr double kFading = 0.25;
+constexpr int kSteps = 60;
+constexpr double kFading = 0.25;  // Fading 25 of a 1 s step
+constexpr double kStart = 5;
+constexpr int kPairs = 3;
+// The encoder settings of Kovrel's default (H.264, quality 75).
+const std::vector<std::string> kEncoder{"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
+                                        "-bf", "0", "-pix_fmt", "yuv420p"};
 
-struct ChildRun {
-  bool ok = false;
-  double seconds = 0;
-  double peakMegabytes = 0;
-};
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
-// Runs argv and waits, measuring the child's wall time and peak resident memory.
-ChildRun RunChild(const std::vector<std::string>& argv) {
-  ChildRun run;
-  auto start = std::chrono::steady_clock::now();
+std::string ClipName(int i) { return "clip" + std::to_string(i) + ".mp4"; }
+
+// Runs argv, waits, and gives its wall time in seconds (negative when it failed).
+double RunTimed(const std::vector<std::string>& argv) {
+  auto start = Clock::now();
   pid_t child = fork();
   if (child == 0) {
     std::vector<char*> args;
@@ -47,29 +61,19 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
     _exit(127);
   }
   int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.peakMegabytes = usage.ru_maxrss / 1024.0;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
+  waitpid(child, &status, 0);
+  double seconds = SecondsSince(start);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
 }
 
-bool MakeClips(const fs::path& folder, int seconds) {
-  for (int i = 0; i < kClips; ++i) {
-    std::ostringstream source;
-    source << "testsrc2=s=1280x720:r=25:d=" << seconds << ",hue=h=" << i * 90;
-    auto run = RunChild({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source.str(),
-                         "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
-                         (folder / ("clip" + std::to_string(i) + ".mp4")).string()});
-    if (!run.ok) return false;
-  }
-  return true;
+std::vector<std::string> Ffmpeg(std::vector<std::string> args) {
+  args.insert(args.begin(), {"ffmpeg", "-y", "-nostdin", "-loglevel", "error"});
+  return args;
 }
 
 int CountFrames(const fs::path& movie) {
-  std::string command = "ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets "
-                        "-of csv=p=0 '" + movie.string() + "'";
+  std::string command = "ffprobe -v error -count_packets -select_streams v:0 -show_entries "
+                        "stream=nb_read_packets -of csv=p=0 '" + movie.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return 0;
   int frames = 0;
@@ -78,104 +82,318 @@ int CountFrames(const fs::path& movie) {
   return frames;
 }
 
-// The child side: one render through the main window.
-int RenderInThisProcess(int argc, char** argv, const fs::path& clips, const fs::path& output, double start) {
+// Moving sources with temporal noise, so that decoding costs what camera footage costs.
+bool MakeClips(const fs::path& folder) {
+  const char* sources[kClips] = {"testsrc2=s=1280x720:r=25", "smptebars=s=1280x720:r=25,scroll=h=0.002",
+                                 "mandelbrot=s=1280x720:r=25", "life=s=1280x720:r=25:mold=10:ratio=0.2"};
+  for (int i = 0; i < kClips; ++i) {
+    std::string graph = std::string(sources[i]) + ",format=yuv420p,noise=alls=6:allf=t";
+    if (RunTimed(Ffmpeg({"-f", "lavfi", "-i", graph, "-t", "20", "-c:v", "libx264", "-preset", "medium",
+                         "-pix_fmt", "yuv420p", (folder / ClipName(i)).string()})) < 0)
+      return false;
+  }
+  return true;
+}
+
+// 80 s clips for the 240 s render (each 20 s clip four times, no re-encoding), and 64 short
+// clips (2 s cuts of the four, copied).
+bool MakeDerivedClips(const fs::path& clips, const fs::path& longClips, const fs::path& manyClips) {
+  for (int i = 0; i < kClips; ++i) {
+    fs::path list = longClips / ("list" + std::to_string(i) + ".txt");
+    {
+      std::ofstream lines(list);
+      for (int copy = 0; copy < 4; ++copy) lines << "file '" << (clips / ClipName(i)).string() << "'\n";
+    }
+    if (RunTimed(Ffmpeg({"-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy",
+                         (longClips / ClipName(i)).string()})) < 0)
+      return false;
+    if (RunTimed(Ffmpeg({"-i", (clips / ClipName(i)).string(), "-t", "2", "-c", "copy",
+                         (manyClips / ClipName(i)).string()})) < 0)
+      return false;
+  }
+  std::error_code failed;
+  for (int i = kClips; i < 64 && !failed; ++i)
+    fs::copy_file(manyClips / ClipName(i % kClips), manyClips / ClipName(i), failed);
+  return !failed;
+}
+
+// --- the child side: one render through the main window -------------------------------------
+
+double StatusMegabytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+  return 0;
+}
+
+int StatusThreads() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return 0;
+}
+
+// Samples the process's thread count while it lives; the sampler itself is not counted.
+class ThreadSampler {
+public:
+  ThreadSampler()
+      : sampler_([this] {
+          while (!stop_) {
+            most_ = std::max(most_.load(), StatusThreads() - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~ThreadSampler() { Stop(); }
+  int Stop() {
+    stop_ = true;
+    if (sampler_.joinable()) sampler_.join();
+    return most_;
+  }
+
+private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> most_{0};
+  std::thread sampler_;
+};
+
+int RenderInThisProcess(int argc, char** argv, const fs::path& clips, int count, const fs::path& output,
+                        double start) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   auto dialogs = std::make_unique<platform::ScriptedDialogs>();
   dialogs->folderAnswers.push_back(platform::FolderItem::FromPath(output));
   platform::SetDialogs(std::move(dialogs));
-  Window1 window;
-  window.fpsfield().SetText("25");
-  window.passf(0).SetText("1");
-  window.haivy().SetText("25");
-  window.wwfield().SetText("1280");
-  window.HField().SetText("720");
-  for (int i = 0; i < kClips; ++i) {
-    auto clip = std::make_shared<folderitemand>(
-        platform::FolderItem::FromPath(clips / ("clip" + std::to_string(i) + ".mp4")));
+  auto window = std::make_unique<Window1>();
+  window->fpsfield().SetText("25");
+  window->passf(0).SetText("1");
+  window->haivy().SetText("25");
+  window->wwfield().SetText("1280");
+  window->HField().SetText("720");
+  for (int i = 0; i < count; ++i) {
+    auto clip = std::make_shared<folderitemand>(platform::FolderItem::FromPath(clips / ClipName(i)));
     clip->startTime = start;
-    window.fft.push_back(clip);
+    window->fft.push_back(clip);
   }
-  window.Thisfunction(0);
+  const double before = StatusMegabytes("VmRSS");
+  ThreadSampler sampler;
+  auto begin = Clock::now();
+  window->Thisfunction(0);
+  const double seconds = SecondsSince(begin);
+  const int threads = sampler.Stop();
+  window.reset();
+  const double after = StatusMegabytes("VmRSS");
+  const long long decoded = static_cast<long long>(platform::FramesDecoded());
+  std::printf("CHILD %.4f %.1f %d %.1f %.1f %lld\n", seconds, StatusMegabytes("VmHWM"), threads, before, after,
+              decoded);
   return fs::exists(output / "kovrel_output.mov") ? 0 : 1;
 }
 
-// One ffmpeg command for the same mix: 1 s segments cycling through the clips, each crossfaded
-// into the next over the fade length.
-std::vector<std::string> FfmpegMix(const fs::path& clips, const fs::path& output, double start, int steps) {
-  std::vector<std::string> argv{"ffmpeg", "-y", "-nostdin", "-loglevel", "error"};
-  for (int i = 0; i < kClips; ++i) {
-    argv.push_back("-i");
-    argv.push_back((clips / ("clip" + std::to_string(i) + ".mp4")).string());
+// --- the parent side ---------------------------------------------------------------------------
+
+struct KovrelRun {
+  bool ok = false;
+  double seconds = 0, peakMb = 0, rssBeforeMb = 0, rssAfterMb = 0;
+  int threads = 0, frames = 0;
+  long long decoded = -1;
+  double Fps() const { return seconds > 0 ? frames / seconds : 0; }
+};
+
+KovrelRun RunKovrel(const fs::path& clips, int count, const fs::path& output, double start) {
+  KovrelRun run;
+  fs::remove_all(output);
+  fs::create_directories(output);
+  std::string command = "'" + fs::canonical("/proc/self/exe").string() + "' --render '" + clips.string() + "' " +
+                        std::to_string(count) + " '" + output.string() + "' " + std::to_string(start);
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) {
+    if (std::sscanf(line, "CHILD %lf %lf %d %lf %lf %lld", &run.seconds, &run.peakMb, &run.threads,
+                    &run.rssBeforeMb, &run.rssAfterMb, &run.decoded) == 6)
+      run.ok = true;
   }
-  const int turns = steps / kClips;
+  run.ok = pclose(pipe) == 0 && run.ok;
+  run.frames = CountFrames(output / "kovrel_output.mov");
+  return run;
+}
+
+// Each use of a clip shows its source from the step's in-point for the step and the fade that
+// follows it; the uses are chained with a 0.25 s fade at every step.
+std::vector<std::string> PeerCommand(const fs::path& clips, const fs::path& output) {
+  std::vector<std::string> argv;
+  for (int i = 0; i < kClips; ++i) argv.insert(argv.end(), {"-i", (clips / ClipName(i)).string()});
+  const int uses = kSteps / kClips;
   std::ostringstream graph;
   for (int i = 0; i < kClips; ++i) {
-    graph << "[" << i << ":v]split=" << turns;
-    for (int t = 0; t < turns; ++t) graph << "[c" << i << "_" << t << "]";
+    graph << "[" << i << ":v]split=" << uses;
+    for (int u = 0; u < uses; ++u) graph << "[c" << i << "_" << u << "]";
     graph << ";";
   }
-  for (int s = 0; s < steps; ++s) {
-    double from = start + s / kClips;
+  for (int s = 0; s < kSteps; ++s) {
+    const double from = kStart + s / kClips;
     graph << "[c" << s % kClips << "_" << s / kClips << "]trim=start=" << from << ":end=" << from + 1 + kFading
           << ",setpts=PTS-STARTPTS[s" << s << "];";
   }
   std::string last = "s0";
-  for (int s = 1; s < steps; ++s) {
+  for (int s = 1; s < kSteps; ++s) {
     std::string next = "x" + std::to_string(s);
-    graph << "[" << last << "][s" << s << "]xfade=transition=fade:duration=" << kFading << ":offset=" << s * 1.0
-          << "[" << next << "]" << (s + 1 < steps ? ";" : "");
+    graph << "[" << last << "][s" << s << "]xfade=transition=fade:duration=" << kFading << ":offset=" << s
+          << "[" << next << "]" << (s + 1 < kSteps ? ";" : "");
     last = next;
   }
-  for (const char* arg : {"-filter_complex"}) argv.push_back(arg);
-  argv.push_back(graph.str());
-  for (const char* arg : {"-map"}) argv.push_back(arg);
-  argv.push_back("[" + last + "]");
-  for (const char* arg : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-pix_fmt", "yuv420p"})
-    argv.push_back(arg);
-  argv.push_back((output / "ffmpeg_mix.mov").string());
-  return argv;
+  argv.insert(argv.end(), {"-filter_complex", graph.str(), "-map", "[" + last + "]"});
+  argv.insert(argv.end(), kEncoder.begin(), kEncoder.end());
+  argv.push_back(output.string());
+  return Ffmpeg(argv);
+}
+
+// The source frames the mix shows: every clip from its first in-point to the end of its last
+// use (seeking decodes from the keyframe before, as any reader must).
+std::vector<std::string> DecodeCommand(const fs::path& clips) {
+  std::vector<std::string> argv;
+  const double length = kSteps / kClips + kFading;
+  for (int i = 0; i < kClips; ++i)
+    argv.insert(argv.end(), {"-ss", std::to_string(kStart), "-t", std::to_string(length), "-i",
+                             (clips / ClipName(i)).string()});
+  for (int i = 0; i < kClips; ++i)
+    argv.insert(argv.end(), {"-map", std::to_string(i) + ":v", "-f", "null", "-"});
+  return Ffmpeg(argv);
+}
+
+// 1,500 raw frames of the mix (its first 125 looped) through the same encoder settings.
+std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::path& output, int frames) {
+  std::vector<std::string> argv{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1280x720", "-r", "25",
+                                "-stream_loop", "-1", "-i", raw.string(), "-frames:v", std::to_string(frames)};
+  argv.insert(argv.end(), kEncoder.begin(), kEncoder.end());
+  argv.push_back(output.string());
+  return Ffmpeg(argv);
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string Spread(const std::vector<double>& values) {
+  if (values.empty()) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.3f..%.3f", *std::min_element(values.begin(), values.end()),
+                *std::max_element(values.begin(), values.end()));
+  return text;
+}
+
+// Four cores, as a render would have on a typical machine, the same for every run.
+void UseFourCores() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= 4) return;
+  cpu_set_t four;
+  CPU_ZERO(&four);
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
+    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &four), ++taken;
+  sched_setaffinity(0, sizeof four, &four);
+}
+
+struct Round {
+  KovrelRun kovrel;
+  double peerSeconds = -1, decodeSeconds = -1, encodeSeconds = -1;
+  int peerFrames = 0;
+};
+
+Round MeasureRound(const fs::path& clips, const fs::path& work, const fs::path& raw, bool peerFirst) {
+  Round round;
+  auto kovrel = [&] { round.kovrel = RunKovrel(clips, kClips, work / "ours60", kStart); };
+  auto peer = [&] {
+    round.peerSeconds = RunTimed(PeerCommand(clips, work / "peer.mov"));
+    round.peerFrames = CountFrames(work / "peer.mov");
+  };
+  if (peerFirst) peer(), kovrel();
+  else kovrel(), peer();
+  round.decodeSeconds = RunTimed(DecodeCommand(clips));
+  round.encodeSeconds = RunTimed(EncodeCommand(raw, work / "limit.mov", std::max(round.kovrel.frames, 1)));
+  return round;
+}
+
+void PrintRound(const char* label, const Round& r) {
+  const double limitFps = r.kovrel.frames / std::max(r.decodeSeconds + r.encodeSeconds, 1e-9);
+  std::printf("%-9s kovrel %5d fr %6.2f s %6.1f fps %7.1f MB %4d thr | peer %5d fr %6.2f s %6.1f fps | "
+              "limit %6.2f+%5.2f s %6.1f fps\n",
+              label, r.kovrel.frames, r.kovrel.seconds, r.kovrel.Fps(), r.kovrel.peakMb, r.kovrel.threads,
+              r.peerFrames, r.peerSeconds, r.peerFrames / std::max(r.peerSeconds, 1e-9), r.decodeSeconds,
+              r.encodeSeconds, limitFps);
+}
+
+void PrintResult(const char* name, double value, bool known = true) {
+  if (known) std::printf("RESULT %s %.3f\n", name, value);
+  else std::printf("RESULT %s n/a\n", name);
+}
+
+int Measure(const fs::path& work) {
+  const fs::path clips = work / "clips20", longClips = work / "clips80", manyClips = work / "clips64";
+  for (const auto& folder : {clips, longClips, manyClips}) fs::create_directories(folder);
+  std::printf("making clips...\n");
+  std::fflush(stdout);
+  if (!MakeClips(clips) || !MakeDerivedClips(clips, longClips, manyClips)) {
+    std::printf("could not make the clips with the ffmpeg CLI\n");
+    return 1;
+  }
+  UseFourCores();
+  // Warm-up: fills the caches, and makes the peer's output whose first 5 s feed the encoder run.
+  RunKovrel(clips, kClips, work / "ours60", kStart);
+  if (RunTimed(PeerCommand(clips, work / "peer.mov")) < 0) return 1;
+  const fs::path raw = work / "mix.yuv";
+  if (RunTimed(Ffmpeg({"-i", (work / "peer.mov").string(), "-frames:v", "125", "-f", "rawvideo", "-pix_fmt",
+                       "yuv420p", raw.string()})) < 0)
+    return 1;
+
+  std::vector<double> fpsRatios, limitRatios, peaks, threads, decodedPerFrame;
+  bool ok = true;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    Round round = MeasureRound(clips, work, raw, pair % 2 == 1);
+    PrintRound(("pair " + std::to_string(pair + 1)).c_str(), round);
+    std::fflush(stdout);
+    ok = ok && round.kovrel.ok && round.peerSeconds > 0 && round.decodeSeconds > 0 && round.encodeSeconds > 0;
+    const double peerFps = round.peerFrames / std::max(round.peerSeconds, 1e-9);
+    const double limitFps = round.kovrel.frames / std::max(round.decodeSeconds + round.encodeSeconds, 1e-9);
+    fpsRatios.push_back(round.kovrel.Fps() / std::max(peerFps, 1e-9));
+    limitRatios.push_back(round.kovrel.Fps() / std::max(limitFps, 1e-9));
+    peaks.push_back(round.kovrel.peakMb);
+    threads.push_back(round.kovrel.threads);
+    if (round.kovrel.decoded >= 0 && round.kovrel.frames > 0)
+      decodedPerFrame.push_back(double(round.kovrel.decoded) / round.kovrel.frames);
+  }
+  KovrelRun many = RunKovrel(manyClips, 64, work / "ours64", 0);
+  KovrelRun longRun = RunKovrel(longClips, kClips, work / "ours240", 20);
+  std::printf("64 clips: %d frames, %.2f s, peak %.1f MB, %d threads, RSS %.1f MB before, %.1f MB after\n",
+              many.frames, many.seconds, many.peakMb, many.threads, many.rssBeforeMb, many.rssAfterMb);
+  std::printf("240 s:    %d frames, %.2f s, peak %.1f MB, %d threads\n", longRun.frames, longRun.seconds,
+              longRun.peakMb, longRun.threads);
+  std::printf("fps ratio %s, limit ratio %s (median of %d pairs: %.3f, %.3f)\n", Spread(fpsRatios).c_str(),
+              Spread(limitRatios).c_str(), kPairs, Median(fpsRatios), Median(limitRatios));
+  PrintResult("render_fps_ratio", Median(fpsRatios));
+  PrintResult("render_limit_ratio", Median(limitRatios));
+  PrintResult("decoded_per_output_frame", Median(decodedPerFrame), !decodedPerFrame.empty());
+  PrintResult("render_peak_mb_4clips", Median(peaks));
+  PrintResult("render_peak_mb_64clips", many.peakMb);
+  PrintResult("render_threads_4clips", Median(threads));
+  PrintResult("render_threads_64clips", many.threads);
+  PrintResult("render_memory_back_mb_64clips", many.rssAfterMb - many.rssBeforeMb);
+  PrintResult("render_peak_mb_240s", longRun.peakMb);
+  return ok && many.ok && longRun.ok ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--render")
-    return RenderInThisProcess(argc, argv, argv[2], argv[3], std::atof(argv[4]));
-
+  if (argc == 6 && std::string(argv[1]) == "--render")
+    return RenderInThisProcess(argc, argv, argv[2], std::atoi(argv[3]), argv[4], std::atof(argv[5]));
   fs::path work = fs::temp_directory_path() / ("kovrel-bench-render-" + std::to_string(getpid()));
-  fs::path shortClips = work / "clips20", longClips = work / "clips80";
-  fs::path oursShort = work / "ours60", oursLong = work / "ours240", reference = work / "ffmpeg";
-  for (const auto& folder : {shortClips, longClips, oursShort, oursLong, reference}) fs::create_directories(folder);
-  std::printf("making clips...\n");
-  if (!MakeClips(shortClips, 20) || !MakeClips(longClips, 80)) {
-    std::printf("could not make the clips with the ffmpeg CLI\n");
-    return 1;
-  }
-  const std::string self = fs::canonical("/proc/self/exe").string();
-  auto ours = RunChild({self, "--render", shortClips.string(), oursShort.string(), "5"});
-  auto ffmpeg = RunChild(FfmpegMix(shortClips, reference, 5, 60));
-  auto oursLongRun = RunChild({self, "--render", longClips.string(), oursLong.string(), "20"});
-
-  int oursFrames = CountFrames(oursShort / "kovrel_output.mov");
-  int ffmpegFrames = CountFrames(reference / "ffmpeg_mix.mov");
-  int longFrames = CountFrames(oursLong / "kovrel_output.mov");
-  double oursFps = ours.seconds > 0 ? oursFrames / ours.seconds : 0;
-  double ffmpegFps = ffmpeg.seconds > 0 ? ffmpegFrames / ffmpeg.seconds : 0;
-  std::printf("%-22s %8s %8s %10s %10s\n", "run", "frames", "seconds", "frames/s", "peak MB");
-  std::printf("%-22s %8d %8.2f %10.1f %10.1f%s\n", "kovrel 60 s", oursFrames, ours.seconds, oursFps,
-              ours.peakMegabytes, ours.ok ? "" : "  (failed)");
-  std::printf("%-22s %8d %8.2f %10.1f %10.1f%s\n", "ffmpeg trim+xfade 60 s", ffmpegFrames, ffmpeg.seconds, ffmpegFps,
-              ffmpeg.peakMegabytes, ffmpeg.ok ? "" : "  (failed)");
-  std::printf("%-22s %8d %8.2f %10.1f %10.1f%s\n", "kovrel 240 s", longFrames, oursLongRun.seconds,
-              oursLongRun.seconds > 0 ? longFrames / oursLongRun.seconds : 0, oursLongRun.peakMegabytes,
-              oursLongRun.ok ? "" : "  (failed)");
-  std::printf("RESULT render_fps_ratio %.3f\n", ffmpegFps > 0 ? oursFps / ffmpegFps : 0);
-  std::printf("RESULT render_peak_mb_60s %.1f\n", ours.peakMegabytes);
-  std::printf("RESULT render_peak_mb_240s %.1f\n", oursLongRun.peakMegabytes);
-  std::printf("RESULT ffmpeg_peak_mb_60s %.1f\n", ffmpeg.peakMegabytes);
+  fs::create_directories(work);
+  const int result = Measure(work);
   std::error_code ignored;
   fs::remove_all(work, ignored);
-  return ours.ok && ffmpeg.ok && oursLongRun.ok ? 0 : 1;
+  return result;
 }
