@@ -302,7 +302,9 @@ TEST_F(WindowTest, StartProcessingIsIgnoredWhileARenderRuns) {
     QTest::mouseClick(W(window->BevelButton15()), Qt::LeftButton);  // "Clear files"
     QTest::mouseClick(W(window->BevelButton1()), Qt::LeftButton);   // navigation stays live
   }
-  EXPECT_EQ(Names(), (std::vector<std::string>{"GroupBox1_Open", "BevelButton1_Action"}));
+  std::vector<std::string> names = Names();
+  std::erase(names, "Timer1_Action");  // the preview timer ticks whenever events are processed
+  EXPECT_EQ(names, (std::vector<std::string>{"GroupBox1_Open", "BevelButton1_Action"}));
   QTest::mouseClick(W(window->PushButton1()), Qt::LeftButton);
   EXPECT_EQ(Names().back(), "PushButton1_Action");
 }

@@ -1,5 +1,7 @@
 // The brightness, contrast and zoom preview through the real main window: when it shows, where
 // it goes, what it is made from, and the cache that keeps it from being remade.
+#include <algorithm>
+
 #include "platform/movie.h"
 #include "tests/editor/player_fixture.h"
 
@@ -24,9 +26,6 @@ protected:
   }
 };
 
-uint8_t GreenOf(uint32_t rgb) { return uint8_t(rgb >> 8); }
-uint8_t RedOf(uint32_t rgb) { return uint8_t(rgb >> 16); }
-
 TEST_F(PreviewPictureTest, NoActiveAdjustmentHidesTheCanvasAndForgetsTheCache) {
   AddClip(TheFixtures().numbered, 0.4);
   for (const char* zoom : {"0", "100", "", "-5", "abc"}) {
@@ -42,7 +41,7 @@ TEST_F(PreviewPictureTest, NoActiveAdjustmentHidesTheCanvasAndForgetsTheCache) {
 
 TEST_F(PreviewPictureTest, AnAdjustmentShowsTheAdjustedFrameSixPixelsBelowThePlayer) {
   folderitemandPtr clip = MakeClip(TheFixtures().numbered, 0.4);
-  clip->brightness = 50;
+  clip->brightness = 40;
   Show(clip);  // the redraw sets the sliders from the clip and updates the preview
   ASSERT_TRUE(canvas().pp);
   EXPECT_TRUE(canvas().Visible());
@@ -51,15 +50,18 @@ TEST_F(PreviewPictureTest, AnAdjustmentShowsTheAdjustedFrameSixPixelsBelowThePla
   EXPECT_EQ(canvas().Width(), p.Width());
   EXPECT_EQ(canvas().Height(), int(double(kHeight) / kWidth * p.Width()));
   EXPECT_EQ(cache().filepath, clip->f->AbsolutePath());
-  EXPECT_EQ(cache().brightness, 50);
+  EXPECT_EQ(cache().brightness, 40);
 
   platform::PicturePtr frame = player().FrameShown();
   ASSERT_TRUE(frame);
   ASSERT_EQ(FrameNumberOf(*frame), 10);
   const uint32_t raw = frame->Pixel(kWidth / 2, kHeight / 2);
   const uint32_t shown = canvas().pp->Pixel(kWidth / 2, kHeight / 2);
-  EXPECT_GT(GreenOf(shown), GreenOf(raw)) << "brighter";
-  EXPECT_GE(RedOf(shown), RedOf(raw));
+  // Brightness 40 adds 2.55 x 40 = 102 to every channel, clamped at 255.
+  for (int shift : {0, 8, 16}) {
+    SCOPED_TRACE(shift);
+    EXPECT_EQ(int((shown >> shift) & 0xff), std::min(int((raw >> shift) & 0xff) + 102, 255));
+  }
   // The canvas shows the picture fitted to it.
   EXPECT_EQ(canvas().Surface()->Pixel(canvas().Width() / 2, canvas().Height() / 2), shown);
 
