@@ -53,6 +53,7 @@ struct Movie::Impl {
   int32_t time = 0;
   bool drawDue = false;
   intptr_t world = 0;
+  TrackMediaPtr media;  // what the video track's segments are read from, made when first asked
 
   bool HasVideo() const { return info.videoStream >= 0; }
   const AVFrame* FrameShownAt(double movieTime);
@@ -111,9 +112,9 @@ QTTrackPtr Movie::GetTrackIndexMBS(int index) const {
   // The video track keeps what a later segment insertion needs to read it again.
   if (index - 1 == impl_->info.videoStream) {
     const auto& samples = impl_->info.index;
-    return std::make_shared<QTTrackMBS>(
-        track.width, track.height,
-        MakeTrackMedia(impl_->path, impl_->info.timeScale, samples.times, samples.lastDuration));
+    if (!impl_->media)
+      impl_->media = MakeTrackMedia(impl_->path, impl_->info.timeScale, samples.times, samples.lastDuration);
+    return std::make_shared<QTTrackMBS>(track.width, track.height, impl_->media);
   }
   return std::make_shared<QTTrackMBS>(track.width, track.height);
 }
