@@ -9,6 +9,18 @@
 #include "platform/picture_qt.h"
 
 namespace platform {
+namespace {
+
+std::function<void(int64_t)>& PictureAddedObserver() {
+  static std::function<void(int64_t)> observer;
+  return observer;
+}
+
+}  // namespace
+
+void SetPictureAddedObserverForTesting(std::function<void(int64_t)> observer) {
+  PictureAddedObserver() = std::move(observer);
+}
 
 EditableMovie::EditableMovie(const std::filesystem::path& path) : path_(path) {}
 
@@ -27,9 +39,18 @@ bool EditableMovie::CommitChanges() {
   return writer_->Finish();
 }
 
-void EditableMovie::Close() {
-  if (writer_) writer_->Finish();
+bool EditableMovie::Close() { return writer_ ? writer_->Finish() : true; }
+
+EditableMovie::Failure EditableMovie::WriteFailure() const {
+  Failure failure;
+  if (!writer_) return failure;
+  failure.reason = writer_->Error();
+  failure.failed = !failure.reason.empty();
+  failure.samplesLost = writer_->TrackFailed();
+  return failure;
 }
+
+int64_t EditableMovie::FramesOnDisk() const { return writer::CountVideoSamples(path_).value_or(0); }
 
 int EditableMovie::TrackCountMBS() const {
   if (writer_ && !writer_->Finished()) return writer_->TrackOpen() || writer_->FramesAdded() ? 1 : 0;
@@ -97,8 +118,12 @@ bool QTPictureMovieTrackMBS::CreateTrack(EditableMovie& movie, int width, int he
   return true;
 }
 
-void QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
-  if (writer_ && writer_->TrackOpen()) writer_->Add(ImageOf(picture));
+bool QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
+  if (!writer_ || !writer_->TrackOpen()) return true;
+  static int64_t offered = 0;
+  ++offered;
+  if (PictureAddedObserver()) PictureAddedObserver()(offered);
+  return writer_->Add(ImageOf(picture));
 }
 
 void QTPictureMovieTrackMBS::CloseTrack() {
