@@ -12,6 +12,7 @@
 #include "app/menubar1.h"
 #include "app/menubar1_qt.h"
 #include "platform/controls.h"
+#include "platform/events.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ void Build(QMenuBar& bar) {
     if (std::string(item.cls) == "QuitMenuItem") {
       action->setMenuRole(QAction::QuitRole);
       action->setShortcutContext(Qt::ApplicationShortcut);
-      QObject::connect(action, &QAction::triggered, &bar, [] { QCoreApplication::exit(0); });
+      QObject::connect(action, &QAction::triggered, &bar, [] { platform::RequestQuit(); });
     } else {
       QObject::connect(action, &QAction::triggered, &bar,
                        [name] { platform::RunEventHandler([&] { EditFocused(name); }); });

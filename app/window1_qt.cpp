@@ -2,7 +2,6 @@
 #include "app/window1_qt.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -123,5 +122,5 @@ void Window1Widget::closeEvent(QCloseEvent* event) {
   // Closing the program's main window ends the program, as Quit does.
   const bool mainWindow = Window1::IfOpen() == owner_;
   owner_->Internals().closed = true;
-  if (mainWindow) QCoreApplication::exit(0);
+  if (mainWindow) platform::RequestQuit();
 }

@@ -26,6 +26,7 @@ void EarlierRenderer::Run() {
   if (!SetUp()) return;
   StepLoop();
   CloseOutput();
+  if (ReportWriteFailure()) return;
   for (int i = 0; i < kClosingBeeps; ++i) platform::Beep();
   MsgBox("I CAN'T BUILD THERE");
 }
@@ -153,7 +154,7 @@ void EarlierRenderer::StepLoop() {
     playing = render::NextTurn(playing, lastClip);
     outgoingMovie = movie;
     outgoingClip = clip;
-    if (platform::UserCancelled()) break;
+    if (writeFailed_ || platform::UserCancelled()) break;
     platform::RuntimeBackgroundTask();
   }
 }

@@ -33,7 +33,7 @@ protected:
   platform::PicturePtr Frame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime, bool& dropped);
   bool WriteCrossfade(Played& step, platform::PicturePtr incoming, double amount, bool& dropped);
   bool WritePlain(const platform::Picture& incoming);
-  bool Add(const platform::Picture& picture);  // true when the frame limit ends the step
+  bool Add(const platform::Picture& picture);  // true when the frame limit or a failed write ends the step
   int EffectIndex() const;
   void ColourEffect(platform::Picture& picture) const;
 

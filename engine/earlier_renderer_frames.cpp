@@ -34,7 +34,7 @@ PicturePtr EarlierRenderer::Frame(folderitemand& clip, platform::Movie& movie, i
 }
 
 bool EarlierRenderer::Add(const Picture& picture) {
-  track_->AddPicture(picture);
+  if (!track_->AddPicture(picture)) return writeFailed_ = true;
   ++framesWritten_;
   return frameLimit_ > 0 && framesWritten_ > frameLimit_;
 }

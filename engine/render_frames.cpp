@@ -71,7 +71,7 @@ void RenderSession::WriteCrossfade(const Picture& outgoing, const Picture& incom
 
 bool RenderSession::AddFrame(const Picture& picture) {
   if (App::Instance().exceptional) return false;
-  track_->AddPicture(picture);
+  if (!track_->AddPicture(picture)) return writeFailed_ = true;
   ++framesWritten_;
   return frameLimit_ > 0 && framesWritten_ > frameLimit_;
 }

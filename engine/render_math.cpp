@@ -100,4 +100,16 @@ int32_t StepSampleTime(double clipStart, double frameDuration, double clipFrameR
   return sampleTime;
 }
 
+std::string WriteFailureMessage(bool samplesLost, const std::string& reason, const std::string& path,
+                                int64_t framesKept) {
+  const std::string where = ": " + reason + " (" + path + "). ";
+  if (!samplesLost)
+    return "The output movie could not be finished" + where + "All " + std::to_string(framesKept) +
+           " frames were kept, but without the final index some players cannot seek in the movie.";
+  const std::string kept = framesKept == 0   ? "No frames were kept."
+                           : framesKept == 1 ? "1 frame was kept."
+                                             : std::to_string(framesKept) + " frames were kept.";
+  return "The output movie could not be written" + where + kept;
+}
+
 }  // namespace render

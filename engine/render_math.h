@@ -56,4 +56,10 @@ double CrossfadeAmount(int32_t k, int32_t fadeInFrames, double fadeFactor);
 int32_t StepSampleTime(double clipStart, double frameDuration, double clipFrameRate, int32_t stepFrames,
                        int32_t fadeOutFrames, double clipOwnDuration);
 
+// The message of a render whose output could not be written completely. `samplesLost`: frames
+// added are missing; otherwise only the final index was not written. `reason` is the system's
+// ("No space left on device"), `framesKept` what the file on disk holds.
+std::string WriteFailureMessage(bool samplesLost, const std::string& reason, const std::string& path,
+                                int64_t framesKept);
+
 }  // namespace render

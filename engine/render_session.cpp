@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/app.h"
-#include "app/done_window_show.h"
 #include "app/window1.h"
 #include "engine/module1.h"
 #include "engine/render_math.h"
@@ -222,31 +221,8 @@ void RenderSession::MakeBuffers() {
   globalSpeed_ = render::GlobalSpeed(CDbl(w_.gettingthere().Text()));
 }
 
-void RenderSession::CloseOutput() {
-  outputMovie_->SetSaveOnClose(true);
-  if (!hiddenMode_) {
-    track_->CloseTrack();
-    outputMovie_->SetSaveOnClose(true);
-    outputMovie_->Close();
-    return;
-  }
-  auto temporary = secondOutputName_ ? platform::Deref(secondOutputName_->Parent()).Child("temptemp") : nullptr;
-  if (temporary) {
-    if (temporary->Exists()) temporary->Delete();
-    if (outputMovie_->Flatten(*temporary, false, false, true)) temporary->SetName(secondOutputName_->Name());
-  }
-  outputMovie_->SetSaveOnClose(true);
-  outputMovie_->Close();
-}
-
 // The FPS field as it reads now; while it holds no usable rate, the rate the render writes at.
 double RenderSession::FieldFrameRate() const {
   const double rate = CDbl(w_.fpsfield().Text());
   return std::isfinite(rate) && rate > 0 ? rate : outputFrameRate_;
-}
-
-void RenderSession::Finish() {
-  if (platform::UserCancelled()) return;
-  ShowStatus("Finished " + platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds");
-  if (!platform::UserCancelled()) ShowDoneWindow();
 }

@@ -56,6 +56,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   double FieldFrameRate() const;
   void CloseOutput();
   void Finish();
+  // Says in a message box what a failed write left on disk; false when nothing failed.
+  bool ReportWriteFailure();
 
   // The frame loop of one step; ends early on the frame limit or a cancel.
   void PlayFrames(Step& step);
@@ -64,7 +66,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime);
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
   void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount);
-  bool AddFrame(const platform::Picture& picture);  // true when the frame limit ends the step
+  // True when the step ends: the frame limit is passed, or writing failed (which ends the render).
+  bool AddFrame(const platform::Picture& picture);
 
   Window1& w_;
   std::vector<double> playLengths_;
@@ -93,6 +96,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   platform::Graphics* compositeGraphics_ = nullptr;
   int32_t frameLimit_ = 0;
   int32_t framesWritten_ = 0;
+  bool writeFailed_ = false;  // the first failed write ends the step and frame loops
+  bool outputClosed_ = true;  // what closing the output movie answered
   double globalSpeed_ = 1;
   int32_t solidIndex_ = -1;  // the longest plain clip after clips without video were removed
 };

@@ -100,7 +100,7 @@ void RenderSession::StepLoop() {
     playing = render::NextTurn(playing, lastClip);
     outgoingClip = clipHandle;
     outgoingMovie = movieHandle;
-    if (platform::UserCancelled()) break;
+    if (writeFailed_ || platform::UserCancelled()) break;
     ShowProgress();
     platform::RuntimeBackgroundTask();
   }

@@ -15,6 +15,7 @@ std::atomic<bool> cancelKeysHeld{false};
 std::atomic<bool> cancelKeysHeldForTesting{false};
 bool contextualClick = false;
 bool renderRunning = false;
+bool quitDuringRender = false;  // reset by the next render
 
 bool IsCancelChord(const QKeyEvent& key) {
   return key.key() == Qt::Key_Period && (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
@@ -75,7 +76,17 @@ void RuntimeBackgroundTask() {
 
 bool UserCancelled() {
   InstallKeyTracker();
-  return cancelKeysHeld || cancelKeysHeldForTesting;
+  return cancelKeysHeld || cancelKeysHeldForTesting || quitDuringRender;
+}
+
+bool UserCancelledNow() {
+  RuntimeBackgroundTask();
+  return UserCancelled();
+}
+
+void RequestQuit() {
+  if (renderRunning) quitDuringRender = true;
+  QCoreApplication::exit(0);
 }
 
 void SetCancelKeysHeldForTesting(bool held) { cancelKeysHeldForTesting = held; }
@@ -98,7 +109,13 @@ ContextualClickScope::~ContextualClickScope() { contextualClick = previous_; }
 
 bool RenderRunning() { return renderRunning; }
 
-RenderRunningScope::RenderRunningScope() : previous_(renderRunning) { renderRunning = true; }
-RenderRunningScope::~RenderRunningScope() { renderRunning = previous_; }
+RenderRunningScope::RenderRunningScope() : previous_(renderRunning) {
+  renderRunning = true;
+  quitDuringRender = false;
+}
+RenderRunningScope::~RenderRunningScope() {
+  renderRunning = previous_;
+  if (!renderRunning) quitDuringRender = false;
+}
 
 }  // namespace platform

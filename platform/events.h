@@ -9,9 +9,17 @@ namespace platform {
 void RuntimeBackgroundTask();
 
 // True while Ctrl (or Meta) and the period key are held, as seen by the key events delivered
-// to the application. The tracker installs itself on first use.
+// to the application. The tracker installs itself on first use. Also true once the program was
+// asked to quit while a render runs: the render then ends as a cancel ends it.
 bool UserCancelled();
+// UserCancelled as the keys are at this moment: pending input is delivered first, so that a
+// release made since the last events were processed is seen.
+bool UserCancelledNow();
 void InstallKeyTracker();
+
+// Quit, or closing the main window: ends the event loop once the handler that runs returns.
+// A render running then stops at its next frame, as a cancel stops it.
+void RequestQuit();
 
 // The system's alert sound (silent where the platform has none, as headless).
 void Beep();

@@ -1,5 +1,7 @@
 #include "platform/folderitem.h"
 
+#include <algorithm>
+#include <csignal>
 #include <system_error>
 
 #include "platform/folder_listing.h"
@@ -106,5 +108,7 @@ std::shared_ptr<TextInputStream> FolderItem::OpenAsTextFile() {
   auto stream = std::make_shared<TextInputStream>(path_);
   return stream->IsOpen() ? stream : nullptr;
 }
+
+void KeepRunningPastFileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace platform

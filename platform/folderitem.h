@@ -50,6 +50,10 @@ private:
   std::filesystem::path path_;
 };
 
+// A write past the process's file size limit then fails with "File too large", as any other
+// failed write, instead of ending the process with SIGXFSZ. Called by every writer.
+void KeepRunningPastFileSizeLimit();
+
 class TextOutputStream {
 public:
   explicit TextOutputStream(const std::filesystem::path& path);
@@ -57,7 +61,8 @@ public:
   bool IsOpen() const;
   void Write(const std::string& text);
   void WriteLine(const std::string& text);  // text then "\n"
-  void Close();
+  // True when everything written reached the file (false for a stream that never opened).
+  bool Close();
 
 private:
   struct Impl;

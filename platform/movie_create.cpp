@@ -11,6 +11,7 @@ EditableMoviePtr FolderItem::CreateMovie() {
   std::error_code failed;
   auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
   if (!std::filesystem::is_directory(folder, failed)) return nullptr;
+  writer::RemoveStaleTemporaries(folder);
   // Made at once, so that the next free name is looked for past this one.
   std::ofstream file(path_, std::ios::binary | std::ios::trunc);
   if (!file.is_open()) return nullptr;

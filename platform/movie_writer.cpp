@@ -10,6 +10,18 @@
 #include "platform/picture_qt.h"
 
 namespace platform {
+namespace {
+
+std::function<void(int64_t)>& PictureAddedObserver() {
+  static std::function<void(int64_t)> observer;
+  return observer;
+}
+
+}  // namespace
+
+void SetPictureAddedObserverForTesting(std::function<void(int64_t)> observer) {
+  PictureAddedObserver() = std::move(observer);
+}
 
 EditableMovie::EditableMovie(const std::filesystem::path& path) : path_(path) {}
 
@@ -28,11 +40,24 @@ bool EditableMovie::CommitChanges() {
   return writer_->Finish();
 }
 
-void EditableMovie::Close() {
-  if (writer_) writer_->Finish();
-  if (edits_ && edits_->Edited() && saveOnClose_) WriteSegmentTimeline(*edits_, path_);
+bool EditableMovie::Close() {
+  const bool finished = writer_ ? writer_->Finish() : true;
+  bool edited = true;
+  if (edits_ && edits_->Edited() && saveOnClose_) edited = WriteSegmentTimeline(*edits_, path_);
   edits_.reset();
+  return finished && edited;
 }
+
+EditableMovie::Failure EditableMovie::WriteFailure() const {
+  Failure failure;
+  if (!writer_) return failure;
+  failure.reason = writer_->Error();
+  failure.failed = !failure.reason.empty();
+  failure.samplesLost = writer_->TrackFailed();
+  return failure;
+}
+
+int64_t EditableMovie::FramesOnDisk() const { return writer::CountVideoSamples(path_).value_or(0); }
 
 int EditableMovie::TrackCountMBS() const {
   if (writer_ && !writer_->Finished()) return writer_->TrackOpen() || writer_->FramesAdded() ? 1 : 0;
@@ -102,8 +127,12 @@ bool QTPictureMovieTrackMBS::CreateTrack(EditableMovie& movie, int width, int he
   return true;
 }
 
-void QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
-  if (writer_ && writer_->TrackOpen()) writer_->Add(ImageOf(picture));
+bool QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
+  if (!writer_ || !writer_->TrackOpen()) return true;
+  static int64_t offered = 0;
+  ++offered;
+  if (PictureAddedObserver()) PictureAddedObserver()(offered);
+  return writer_->Add(ImageOf(picture));
 }
 
 void QTPictureMovieTrackMBS::CloseTrack() {

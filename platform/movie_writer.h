@@ -1,13 +1,14 @@
 #pragma once
 // Writing QuickTime movies through FFmpeg's mov muxer.
 //
-// While a track is written the file is a fragmented movie flushed about once a second, so a
-// killed process keeps every frame but those of the last second. Closing (CloseTrack, then the
+// While a track is written the file is a fragmented movie flushed in fragments of 0.4 s, so a
+// killed process keeps every frame but those of less than the last second. Closing (CloseTrack, then the
 // movie's release or Close) turns it into an ordinary movie with its index: a remux into a
 // temporary file in the same folder, renamed over it only when complete. Whatever ends a
 // render (finish, cancel, exception), the destructors close what is open and leave a playable
-// file.
+// file. A failed write ends the track: what was written whole stays, and the failure is kept.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,20 @@ public:
   bool SaveOnClose() const { return saveOnClose_; }
   void SetSaveOnClose(bool save) { saveOnClose_ = save; }
   bool CommitChanges();  // finishes what was written so far; true when the file is complete
-  void Close();          // finishes the file; idempotent
+  // Finishes the file; idempotent. True when it is complete: every picture added is in an
+  // ordinary movie. False when writing failed; the file then keeps what could be written
+  // (WriteFailure says what).
+  bool Close();
+
+  // How writing failed, once it has; `reason` in the system's words ("No space left on device").
+  struct Failure {
+    bool failed = false;
+    bool samplesLost = false;  // pictures added are missing; else only the final index was not written
+    std::string reason;
+  };
+  Failure WriteFailure() const;
+  // The video samples the file on disk holds now; 0 when it is gone or no movie.
+  int64_t FramesOnDisk() const;
 
   // For a movie opened with FolderItem.OpenEditableMovie: its tracks as a reader sees them.
   int TrackCountMBS() const;
@@ -82,7 +96,9 @@ public:
   int Depth = 24;
 
   bool CreateTrack(EditableMovie& movie, int width, int height);  // true when the track exists
-  void AddPicture(const Picture& picture);  // one sample of FrameDuration; ignored without a track
+  // One sample of FrameDuration; ignored without a track. False once writing the track has
+  // failed: the picture is then not written (the movie's WriteFailure says why).
+  bool AddPicture(const Picture& picture);
   void CloseTrack();                        // idempotent
   int64_t FramesAdded() const;
 
@@ -90,5 +106,9 @@ private:
   CompressionSettings settings_;
   std::shared_ptr<MovieFileWriter> writer_;
 };
+
+// Bench and test hook: told on the adding thread, as each picture is offered to an open track,
+// how many pictures have been offered to tracks in this process. None by default.
+void SetPictureAddedObserverForTesting(std::function<void(int64_t)> observer);
 
 }  // namespace platform

@@ -64,6 +64,10 @@ void ApplyQuality(AVCodecContext& context, const std::string& id, int quality) {
     context.max_b_frames = 0;
     av_opt_set_int(context.priv_data, "crf", Scale(quality, 51, 7), 0);
     av_opt_set(context.priv_data, "preset", "veryfast", 0);
+    // Every frame inside the encoder is lost when the process is killed: a short lookahead and
+    // six frame threads hold about 11 frames, where the defaults hold twice as many.
+    context.thread_count = 6;
+    av_opt_set(context.priv_data, "x264-params", "rc-lookahead=5:sync-lookahead=0", 0);
   } else if (id == "mjpeg") {
     context.flags |= AV_CODEC_FLAG_QSCALE;
     context.global_quality = FF_QP2LAMBDA * Scale(quality, 31, 2);

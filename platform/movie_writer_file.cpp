@@ -28,14 +28,15 @@ bool MovieFileWriter::StartTrack(const writer::TrackFormat& format) {
   return true;
 }
 
-void MovieFileWriter::Add(const QImage& image) {
-  if (!trackOpen_) return;
+bool MovieFileWriter::Add(const QImage& image) {
+  if (!trackOpen_) return true;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kQueueLimit || failed_; });
-  if (failed_) return;
+  if (failed_) return false;
   queue_.push_back(image);  // shares the pixels; the caller's next drawing detaches its own copy
   ++framesAdded_;
   changed_.notify_all();
+  return true;
 }
 
 void MovieFileWriter::Work() {
@@ -51,7 +52,7 @@ void MovieFileWriter::Work() {
     }
     if (!encoder_->Encode(image)) {
       std::lock_guard lock(mutex_);
-      failed_ = true;
+      failed_ = trackFailed_ = true;
       if (error_.empty()) error_ = encoder_->Error();
       queue_.clear();
       changed_.notify_all();
@@ -61,7 +62,7 @@ void MovieFileWriter::Work() {
 }
 
 bool MovieFileWriter::CloseTrack() {
-  if (!trackOpen_) return trackWritten_ && !failed_;
+  if (!trackOpen_) return trackWritten_ && !TrackFailed();
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -70,9 +71,13 @@ bool MovieFileWriter::CloseTrack() {
   if (worker_.joinable()) worker_.join();
   trackOpen_ = false;
   trackWritten_ = true;
-  if (!encoder_->Finish()) SetError(encoder_->Error());
+  if (!encoder_->Finish()) {
+    SetError(encoder_->Error());
+    std::lock_guard lock(mutex_);
+    trackFailed_ = true;
+  }
   encoder_.reset();
-  return !failed_;
+  return !TrackFailed();
 }
 
 bool MovieFileWriter::Finish() {
@@ -82,9 +87,15 @@ bool MovieFileWriter::Finish() {
   if (!trackWritten_) return false;
   // The fragmented file stays as it is when the remux fails: it plays, only less well indexed.
   std::string error;
-  complete_ = writer::RemuxToMov(path_, path_, error);
-  if (!complete_) SetError(error);
+  const bool remuxed = writer::RemuxToMov(path_, path_, error);
+  if (!remuxed) SetError(error);
+  complete_ = remuxed && !TrackFailed();
   return complete_;
+}
+
+bool MovieFileWriter::TrackFailed() const {
+  std::lock_guard lock(mutex_);
+  return trackFailed_;
 }
 
 std::string MovieFileWriter::Error() const {

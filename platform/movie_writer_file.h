@@ -24,25 +24,31 @@ public:
 
   // Opens the track; false when it cannot be written (the reason in Error()).
   bool StartTrack(const writer::TrackFormat& format);
-  // Queues one picture; waits while the queue is full. Ignored when no track is open.
-  void Add(const QImage& image);
-  // Encodes what is queued, drains the encoder, writes the trailer; idempotent.
+  // Queues one picture; waits while the queue is full. Ignored when no track is open. False once
+  // writing has failed: the picture is then dropped, and so is every later one.
+  bool Add(const QImage& image);
+  // Encodes what is queued, drains the encoder, writes the trailer; idempotent. False when any
+  // sample did not reach the file.
   bool CloseTrack();
   // CloseTrack, then the remux into an ordinary movie; idempotent. True when the file is complete.
+  // Either may fail: the fragmented file is then kept with every complete fragment.
   bool Finish();
 
   bool TrackOpen() const { return trackOpen_; }
   bool Finished() const { return finished_; }
+  // True when writing the samples failed; false when only the final remux did.
+  bool TrackFailed() const;
   int64_t FramesAdded() const { return framesAdded_; }
   int Width() const { return format_.width; }
   int Height() const { return format_.height; }
+  // The first failure in the system's words; empty when none.
   std::string Error() const;
 
 private:
   void Work();
   void SetError(const std::string& error);
 
-  static constexpr std::size_t kQueueLimit = 4;
+  static constexpr std::size_t kQueueLimit = 2;  // queued pictures are lost to a kill too
   std::filesystem::path path_;
   writer::TrackFormat format_;
   std::unique_ptr<writer::TrackEncoder> encoder_;  // used by the worker while the track is open
@@ -50,7 +56,7 @@ private:
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<QImage> queue_;
-  bool closing_ = false, failed_ = false;
+  bool closing_ = false, failed_ = false, trackFailed_ = false;
   std::string error_;
   bool trackOpen_ = false, trackWritten_ = false, finished_ = false, complete_ = false;
   int64_t framesAdded_ = 0;

@@ -11,9 +11,17 @@ namespace platform::writer {
 // Copies every video and sound stream of `source` into an ordinary (unfragmented) .mov at
 // `destination`, through a temporary file in the destination's folder that is renamed over it
 // only when complete. `source` may equal `destination`. False on failure, `destination` then
-// unchanged and no temporary left.
+// unchanged, no temporary left, and the reason in the system's words in `error`. The temporary
+// is named ".NAME.PID.part" after the destination's name and this process.
 bool RemuxToMov(const std::filesystem::path& source, const std::filesystem::path& destination,
                 std::string& error);
+
+// Removes the temporaries of remuxes into `folder` whose process no longer runs (killed during
+// a remux). Only names of the form ".NAME.PID.part" are looked at.
+void RemoveStaleTemporaries(const std::filesystem::path& folder);
+
+// The video samples a movie file holds (0 without video); none when the file is no movie.
+std::optional<int64_t> CountVideoSamples(const std::filesystem::path& path);
 
 struct TrackInfo {
   int width = 0, height = 0;  // 0 x 0 for every track that is not video

@@ -1,5 +1,7 @@
 #include "platform/movie_writer_track.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <mutex>
 
@@ -19,8 +21,10 @@ std::unique_ptr<TrackEncoder> TrackEncoder::Open(const std::filesystem::path& pa
   std::call_once(quiet, [] {
     if (av_log_get_level() == AV_LOG_INFO) av_log_set_level(AV_LOG_ERROR);
   });
+  KeepRunningPastFileSizeLimit();
   std::unique_ptr<TrackEncoder> track(new TrackEncoder());
   track->format_ = format;
+  track->path_ = path;
   track->frame_ = ff::MakeFrame();
   track->packet_ = ff::MakePacket();
   if (!track->frame_ || !track->packet_) {
@@ -37,9 +41,10 @@ std::unique_ptr<TrackEncoder> TrackEncoder::Open(const std::filesystem::path& pa
 
 TrackEncoder::~TrackEncoder() { Finish(); }
 
-bool TrackEncoder::Fail(const std::string& what, int code) {
+// Keeps the system's reason when there is one: it is what the user is shown.
+bool TrackEncoder::Fail(const std::string& reason, int code) {
   failed_ = true;
-  if (error_.empty()) error_ = code ? what + ": " + ff::ErrorText(code) : what;
+  if (error_.empty()) error_ = code ? ff::ErrorText(code) : reason;
   return false;
 }
 
@@ -55,7 +60,7 @@ bool TrackEncoder::OpenEncoder(const TrackFormat& format) {
   context.time_base = AVRational{1, format.timeScale};
   context.framerate = av_d2q(1.0 / format.frameDuration, 1 << 20);
   context.sample_aspect_ratio = AVRational{1, 1};
-  context.thread_count = 0;  // the encoder's own threads, as many as it likes
+  context.thread_count = 0;  // the encoder's own threads, unless ApplyQuality caps them
   context.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;  // mov keeps parameter sets in the sample description
   ApplyQuality(context, format.settings.codec, format.settings.quality);
   if (int code = avcodec_open2(&context, choice.codec, nullptr); code < 0)
@@ -83,15 +88,19 @@ bool TrackEncoder::OpenMuxer(const std::filesystem::path& path, const TrackForma
     return Fail("cannot open " + path.string(), code);
 
   AVDictionary* options = nullptr;
-  // Fragments of about a second, flushed at once: a killed process loses at most the last one.
+  // Fragments of 0.4 s, flushed at once: with the frames in the queue and the encoder, a killed
+  // process loses less than a second of output.
   av_dict_set(&options, "movflags", "empty_moov+default_base_moof", 0);
-  av_dict_set(&options, "frag_duration", "1000000", 0);
+  av_dict_set(&options, "frag_duration", "400000", 0);
   av_dict_set(&options, "flush_packets", "1", 0);
   av_dict_set_int(&options, "video_track_timescale", format.timeScale, 0);
   int code = avformat_write_header(raw, &options);
   av_dict_free(&options);
   if (code < 0) return Fail("cannot write the movie header", code);
   headerWritten_ = true;
+  completeBytes_ = avio_tell(raw->pb);
+  struct stat file {};
+  if (stat(path.c_str(), &file) == 0) fileIdentity_ = {file.st_dev, file.st_ino};
   return true;
 }
 
@@ -134,23 +143,55 @@ bool TrackEncoder::Send(const AVFrame* frame) {
       packet_->duration = found->second;
       durations_.erase(found);
     }
-    packet_->stream_index = stream_->index;
-    av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
-    code = av_write_frame(muxer_.get(), packet_.get());
-    av_packet_unref(packet_.get());
-    if (code < 0) return Fail("cannot write a sample", code);
+    if (!WritePacket()) return false;
   }
+}
+
+// Packets are flushed as they are written, so after a success the file on disk ends where the
+// muxer's output stands: at the end of the last fragment written.
+bool TrackEncoder::WritePacket() {
+  packet_->stream_index = stream_->index;
+  av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
+  int code = av_write_frame(muxer_.get(), packet_.get());
+  av_packet_unref(packet_.get());
+  if (code < 0) return Fail("cannot write a sample", code);
+  const int64_t written = avio_tell(muxer_->pb);
+  if (written == completeBytes_) return true;
+  completeBytes_ = written;
+  return StillOnDisk();
+}
+
+// Writes into a file whose name was removed (its folder deleted) succeed but keep nothing: once
+// a fragment is out, the name must still lead to the file being written.
+bool TrackEncoder::StillOnDisk() {
+  struct stat file {};
+  const bool found = stat(path_.c_str(), &file) == 0;
+  const int code = found ? 0 : AVERROR(errno);
+  if (found && std::pair<uint64_t, uint64_t>(file.st_dev, file.st_ino) == fileIdentity_) return true;
+  fileLost_ = true;  // whatever the name leads to now is not ours to cut back
+  return Fail("the movie file was removed or replaced", code);
+}
+
+// A fragment cut off by a failed write would hold a sample pointing past the file's end.
+void TrackEncoder::CutBackToCompleteFragments() {
+  std::error_code ignored;
+  if (std::filesystem::file_size(path_, ignored) > uint64_t(completeBytes_))
+    std::filesystem::resize_file(path_, uint64_t(completeBytes_), ignored);
 }
 
 bool TrackEncoder::Finish() {
   if (finished_) return !failed_;
   finished_ = true;
   if (!failed_) Send(nullptr);  // the frames still inside the encoder
-  // Even after a failure the samples written so far get their closing fragment.
-  if (headerWritten_) {
+  // After a failed write the muxer's state no longer matches the file: no trailer then.
+  if (headerWritten_ && !failed_) {
     if (int code = av_write_trailer(muxer_.get()); code < 0) Fail("cannot finish the movie", code);
   }
+  if (muxer_ && muxer_->pb) {
+    if (int code = avio_closep(&muxer_->pb); code < 0) Fail("cannot finish the movie", code);
+  }
   muxer_.reset();
+  if (failed_ && headerWritten_ && !fileLost_) CutBackToCompleteFragments();
   return !failed_;
 }
 

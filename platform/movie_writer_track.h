@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/ffmpeg_util.h"
 #include "platform/movie_writer.h"
@@ -33,18 +34,26 @@ public:
   bool Encode(const QImage& image);
   // The same with the sample's start and length in track units given (strictly ascending starts).
   bool Encode(const QImage& image, int64_t start, int64_t duration);
-  // Drains the encoder and writes the trailer; idempotent. False when anything failed.
+  // Drains the encoder and writes the trailer; idempotent. False when anything failed: the
+  // file is then cut back to its last complete fragment, so no sample in it is cut off.
   bool Finish();
+  // The first failure in the system's words ("No space left on device"); empty when none.
   const std::string& Error() const { return error_; }
 
 private:
   TrackEncoder() = default;
   bool OpenEncoder(const TrackFormat& format);
   bool OpenMuxer(const std::filesystem::path& path, const TrackFormat& format);
-  bool Fail(const std::string& what, int code);
+  bool Fail(const std::string& reason, int code);
+  bool WritePacket();
+  bool StillOnDisk();
+  void CutBackToCompleteFragments();
   bool Send(const AVFrame* frame);
 
   TrackFormat format_;
+  std::filesystem::path path_;
+  int64_t completeBytes_ = 0;  // the file's length up to its last fragment written whole
+  std::pair<uint64_t, uint64_t> fileIdentity_;  // device and inode of the file being written
   ff::CodecContext encoder_;
   ff::OutputContext muxer_;
   AVStream* stream_ = nullptr;
@@ -53,7 +62,7 @@ private:
   ff::Packet packet_;
   std::map<int64_t, int64_t> durations_;  // by pts, for the packets still inside the encoder
   int64_t frameIndex_ = 0;
-  bool headerWritten_ = false, finished_ = false, failed_ = false;
+  bool headerWritten_ = false, finished_ = false, failed_ = false, fileLost_ = false;
   std::string error_;
 };
 

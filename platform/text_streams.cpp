@@ -8,9 +8,11 @@ namespace platform {
 
 struct TextOutputStream::Impl {
   std::ofstream file;
+  bool written = false;  // what the last close found
 };
 
 TextOutputStream::TextOutputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
+  KeepRunningPastFileSizeLimit();
   impl_->file.open(path, std::ios::binary | std::ios::trunc);
 }
 
@@ -24,8 +26,12 @@ void TextOutputStream::Write(const std::string& text) {
 
 void TextOutputStream::WriteLine(const std::string& text) { Write(text + "\n"); }
 
-void TextOutputStream::Close() {
-  if (IsOpen()) impl_->file.close();
+// A failed write or flush leaves the stream's fail bit set; closing flushes what is left.
+bool TextOutputStream::Close() {
+  if (!IsOpen()) return impl_->written;
+  impl_->file.close();
+  impl_->written = !impl_->file.fail();
+  return impl_->written;
 }
 
 // Text files the program reads are small (settings logs): read whole at open.

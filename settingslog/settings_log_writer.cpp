@@ -27,6 +27,18 @@ SettingsLogFields LoggedFields(Window1& w) {
           w.haivy().Text(),       w.haivy1().Text()};
 }
 
+void WriteLogLines(Window1& w, platform::TextOutputStream& out) {
+  for (const std::string& line : SettingsLogHeaderLines(LoggedFields(w), int32_t(w.fft.size())))
+    out.WriteLine(line);
+  // The list is read again at every pass: the background task may run handlers that change it.
+  for (std::size_t i = 0; i < w.fft.size(); ++i) {
+    const folderitemandPtr clip = w.fft[i];
+    if (clip)
+      for (const std::string& line : SettingsLogClipBlock(int32_t(i), *clip)) out.WriteLine(line);
+    platform::RuntimeBackgroundTask();
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> SettingsLogHeaderLines(const SettingsLogFields& f, int32_t clipCount) {
@@ -96,14 +108,15 @@ void Window1::Writelog() {
   if (!target) return;
   const auto out = target->CreateTextFile();
   if (!out) return;
-  for (const std::string& line : SettingsLogHeaderLines(LoggedFields(*this), int32_t(fft.size())))
-    out->WriteLine(line);
-  // The list is read again at every pass: the background task may run handlers that change it.
-  for (std::size_t i = 0; i < fft.size(); ++i) {
-    const folderitemandPtr clip = fft[i];
-    if (clip)
-      for (const std::string& line : SettingsLogClipBlock(int32_t(i), *clip)) out->WriteLine(line);
-    platform::RuntimeBackgroundTask();
+  // A cut-off log would read back as a shorter mix: a log not written whole is removed, silently.
+  bool written = false;
+  try {
+    WriteLogLines(*this, *out);
+    written = out->Close();
+  } catch (...) {
+    out->Close();
+    target->Delete();
+    throw;
   }
-  out->Close();
+  if (!written) target->Delete();
 }

@@ -98,7 +98,7 @@ void RenderTest::DuringRender(int passes, std::function<void()> action) {
   auto count = std::make_shared<int>(0);
   QObject::connect(duringRender.get(), &QTimer::timeout, [this, count, passes, action] {
     // Passes are counted once the output exists, after the step list is built.
-    if (window->processlabel().Text() != "Started..." || Shown("compression") == 0) return;
+    if (Rendering().processlabel().Text() != "Started..." || Shown("compression") == 0) return;
     if (++*count != passes) return;
     duringRender->stop();
     action();

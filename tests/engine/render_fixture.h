@@ -47,6 +47,8 @@ public:
   // Runs `action` from inside the render: at the n-th pass of the background task once the
   // output movie exists.
   void DuringRender(int passes, std::function<void()> action);
+  // The window a render runs in, when not `window` (the program's main window, for instance).
+  Window1& Rendering() const { return renderWindow ? *renderWindow : *window; }
 
   std::filesystem::path OutputFile(const std::string& name = "kovrel_output.mov") const {
     return output.Path() / name;
@@ -76,6 +78,7 @@ public:
   platform::ScriptedDialogs* dialogs = nullptr;
   std::unique_ptr<platform::Dialogs> previousDialogs;
   std::unique_ptr<QTimer> duringRender;
+  Window1* renderWindow = nullptr;
 };
 
 // The colour of frame n of a clip made by MakeClip.

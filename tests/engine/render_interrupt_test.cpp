@@ -1,9 +1,14 @@
 // A render ended early: by the cancel keys, or by an exception. Either way the frames written
 // stay in a playable file.
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "app/app.h"
 #include "app/done_window.h"
+#include "app/window1_qt.h"
 #include "platform/controls.h"
 #include "platform/events.h"
+#include "platform/numbers.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {
@@ -49,6 +54,63 @@ TEST_F(RenderTest, CancelDuringTheRenderKeepsTheFramesWritten) {
   EXPECT_EQ(kFullRender.substr(0, runs.size() - 2), runs.substr(0, runs.size() - 2)) << runs;
   EXPECT_NE(window->processlabel().Text().rfind("Finished", 0), 0u);
   EXPECT_EQ(DoneWindowIfOpen(), nullptr);
+}
+
+void PostKey(QObject* target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers) {
+  QCoreApplication::postEvent(target, new QKeyEvent(type, key, modifiers));
+}
+
+// Posts the release of the cancel keys as soon as their press has been delivered: the release
+// then waits in the event queue while the render stops and closes.
+class ReleaseAfterPress : public QObject {
+public:
+  explicit ReleaseAfterPress(QObject* target) : target_(target) { qApp->installEventFilter(this); }
+  ~ReleaseAfterPress() override { qApp->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == target_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Period && !posted_) {
+      posted_ = true;
+      PostKey(target_, QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
+    }
+    return false;
+  }
+
+private:
+  QObject* target_;
+  bool posted_ = false;
+};
+
+// Real key events through the event loop: Ctrl+period pressed during the render stops it. When
+// the keys are released before the closing asks, the finish text and the done window appear;
+// while they are still held, neither does.
+TEST_F(RenderTest, CtrlPeriodPressedDuringTheRenderStopsItAndItsReleaseIsSeenAtTheClosing) {
+  for (const bool releasedBeforeTheClosing : {true, false}) {
+    SCOPED_TRACE(releasedBeforeTheClosing ? "released" : "held");
+    TearDown();
+    SetUp();
+    AddTwoClips(*this);
+    QObject* target = &window->Internals().Widget();
+    std::unique_ptr<ReleaseAfterPress> release;
+    if (releasedBeforeTheClosing) release = std::make_unique<ReleaseAfterPress>(target);
+    DuringRender(30, [target] { PostKey(target, QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier); });
+    Render();
+    auto out = Decode();
+    EXPECT_GT(out.frames, 1);
+    EXPECT_LT(out.frames, 60);
+    const std::string finish = window->processlabel().Text();
+    if (releasedBeforeTheClosing) {
+      EXPECT_EQ(finish, "Finished " + platform::Format(out.frames / 25.0, "#.#") + " seconds");
+      EXPECT_NE(DoneWindowIfOpen(), nullptr);
+    } else {
+      EXPECT_NE(finish.rfind("Finished", 0), 0u) << finish;
+      EXPECT_EQ(DoneWindowIfOpen(), nullptr);
+      PostKey(target, QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(platform::UserCancelled());
+  }
 }
 
 // The clip list emptied under the renderer makes it throw at its next step: the output is

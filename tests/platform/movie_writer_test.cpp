@@ -15,6 +15,7 @@
 #include "platform/movie_writer.h"
 #include "platform/numbers.h"
 #include "platform/picture_qt.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -285,7 +286,7 @@ TEST(MovieWriter, KilledWhileWritingKeepsAllButTheLastSecond) {
   ASSERT_TRUE(movie);
   movie->SetTimeScale(2500);
   QTPictureMovieTrackMBS track;
-  track.Settings() = {"mjpeg", 50};  // no encoder delay, so only the open fragment is missing
+  track.Settings() = {"mjpeg", 50};  // no lookahead: only frame threads hold pictures back
   track.FrameDuration = 0.04;
   ASSERT_TRUE(track.CreateTrack(*movie, 64, 48));
   const int frames = 100;
@@ -298,11 +299,46 @@ TEST(MovieWriter, KilledWhileWritingKeepsAllButTheLastSecond) {
 
   EXPECT_TRUE(Has(TopLevelBoxes(snapshot), "moof"));
   auto times = testsupport::FfprobeFrameTimes(snapshot);
-  // At most a second (25 frames) plus the few pictures still queued are missing.
-  EXPECT_GE(int(times.size()), frames - 25 - 6);
+  // Less than a second (25 frames): the open fragment, the queue and the encoder's threads.
+  EXPECT_GE(int(times.size()), frames - 25);
   EXPECT_LE(int(times.size()), frames);
   for (std::size_t k = 0; k < times.size(); ++k) EXPECT_NEAR(times[k], k * 0.04, 1e-6) << "frame " << k;
   EXPECT_EQ(PacketTimes(file).size(), std::size_t(frames));
+}
+
+// A write that fails (at the kernel's file size limit) ends the track: later pictures are
+// refused, closing says so with the system's reason, and the file is cut back to its last whole
+// fragment, so every sample in it decodes.
+TEST(MovieWriter, AFailedWriteIsReportedAndLeavesOnlyWholeSamples) {
+  for (const std::string codec : {"mjpeg", "h264"}) {
+    SCOPED_TRACE(codec);
+    testsupport::TempDir folder;
+    fs::path file = folder / "kovrel_output.mov";
+    EditableMoviePtr movie = FolderItem(file).CreateMovie();
+    ASSERT_TRUE(movie);
+    movie->SetTimeScale(2500);
+    QTPictureMovieTrackMBS track;
+    track.Settings() = {codec, 90};
+    track.FrameDuration = 0.04;
+    int accepted = 0;
+    {
+      testsupport::FileSizeLimit limit(60 * 1024);
+      ASSERT_TRUE(track.CreateTrack(*movie, 320, 240));
+      for (int k = 0; k < 400 && track.AddPicture(*PatternPicture(320, 240, k)); ++k) ++accepted;
+      track.CloseTrack();
+      EXPECT_FALSE(movie->Close());
+    }
+    EXPECT_LT(accepted, 400);
+    const auto failure = movie->WriteFailure();
+    EXPECT_TRUE(failure.failed);
+    EXPECT_TRUE(failure.samplesLost);
+    EXPECT_EQ(failure.reason, "File too large");
+    const int64_t kept = movie->FramesOnDisk();
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept, accepted);
+    EXPECT_EQ(testsupport::FfprobeFrameTimes(file).size(), std::size_t(kept));
+    EXPECT_EQ(PacketTimes(file).size(), std::size_t(kept));
+  }
 }
 
 // --- creation, refusals, the hidden render mode's reopening --------------------------------

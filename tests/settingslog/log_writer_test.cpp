@@ -5,6 +5,7 @@
 #include "platform/picture.h"
 #include "settingslog/settings_log_format.h"
 #include "tests/settingslog/log_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace {
 
@@ -170,6 +171,43 @@ TEST_F(LogTest, ALineBreakInANameOrFieldCannotShiftTheLinesAfterIt) {
   ASSERT_EQ(window->fft.size(), 2u);
   EXPECT_EQ(window->fft[1]->name(), "after.mov");
   EXPECT_EQ(window->fft[1]->brightness, 40);
+}
+
+// A log cut off by a write that failed (here at the file size limit the kernel enforces) is
+// removed, without a message, so that no later read takes a part of the mix for the whole; an
+// earlier log and a log that fits stay.
+TEST_F(LogTest, ALogNotWrittenWholeIsRemovedSilently) {
+  for (int i = 0; i < 40; ++i) AddClip(Touch("clip " + std::to_string(i) + ".mov"))->brightness = i;
+  window->Writelog();
+  const std::string whole = ReadWholeFile(dir / "Kovrel log.txt");
+  ASSERT_GT(whole.size(), 1000u);
+  struct Case {
+    const char* what;
+    uint64_t limit;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing can be written", 0, false},
+      {"the limit falls in the header", 40, false},
+      {"the limit falls in the clip blocks", whole.size() / 2, false},
+      {"one byte short", whole.size() - 1, false},
+      {"room for exactly the log", whole.size(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      testsupport::FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(limit.Applied());
+      window->logb().Push();
+    }
+    EXPECT_EQ(fs::exists(dir / "o00001Kovrel log.txt"), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(ReadWholeFile(dir / "o00001Kovrel log.txt"), whole);
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "Kovrel log.txt"), whole);
+    EXPECT_TRUE(dialogs->shown.empty());
+    fs::remove(dir / "o00001Kovrel log.txt");
+  }
 }
 
 }  // namespace

@@ -1,0 +1,112 @@
+#pragma once
+// What the render benches share: child processes measured on their own, the standard clips,
+// frame counts read by ffprobe, and one render through the main window.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/window1.h"
+#include "engine/folderitemand.h"
+#include "platform/dialogs.h"
+#include "platform/folderitem.h"
+
+namespace benchrender {
+
+namespace fs = std::filesystem;
+
+constexpr int kClips = 4;
+
+struct ChildRun {
+  bool ok = false;
+  double seconds = 0;
+  double peakMegabytes = 0;
+};
+
+// Runs argv and waits, measuring the child's wall time and peak resident memory.
+inline ChildRun RunChild(const std::vector<std::string>& argv) {
+  ChildRun run;
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.peakMegabytes = usage.ru_maxrss / 1024.0;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// Four 1280x720 25 fps H.264 clips of moving test pictures, each of another hue.
+inline bool MakeClips(const fs::path& folder, int seconds) {
+  for (int i = 0; i < kClips; ++i) {
+    std::ostringstream source;
+    source << "testsrc2=s=1280x720:r=25:d=" << seconds << ",hue=h=" << i * 90;
+    auto run = RunChild({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source.str(),
+                         "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
+                         (folder / ("clip" + std::to_string(i) + ".mp4")).string()});
+    if (!run.ok) return false;
+  }
+  return true;
+}
+
+// The video frames of a movie as ffprobe counts them: its packets, or with `decode` the
+// frames that really decode.
+inline int CountFrames(const fs::path& movie, bool decode = false) {
+  std::string command = std::string("ffprobe -v quiet ") +
+                        (decode ? "-count_frames" : "-count_packets") +
+                        " -select_streams v:0 -show_entries stream=" +
+                        (decode ? "nb_read_frames" : "nb_read_packets") + " -of csv=p=0 '" + movie.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return 0;
+  int frames = 0;
+  if (std::fscanf(pipe, "%d", &frames) != 1) frames = 0;
+  pclose(pipe);
+  return frames;
+}
+
+// One render of the standard mix through the main window (P1 = 1 s, Fading 25, 1280x720 at
+// 25 fps, H.264 at the writer's default quality), each clip starting `start` seconds in;
+// `prepare` runs once the application exists.
+inline int RenderInThisProcess(int argc, char** argv, const fs::path& clips, const fs::path& output, double start,
+                               const std::function<void()>& prepare = {}) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication application(argc, argv);
+  if (prepare) prepare();
+  auto dialogs = std::make_unique<platform::ScriptedDialogs>();
+  dialogs->folderAnswers.push_back(platform::FolderItem::FromPath(output));
+  platform::SetDialogs(std::move(dialogs));
+  Window1 window;
+  window.fpsfield().SetText("25");
+  window.passf(0).SetText("1");
+  window.haivy().SetText("25");
+  window.wwfield().SetText("1280");
+  window.HField().SetText("720");
+  for (int i = 0; i < kClips; ++i) {
+    auto clip = std::make_shared<folderitemand>(
+        platform::FolderItem::FromPath(clips / ("clip" + std::to_string(i) + ".mp4")));
+    clip->startTime = start;
+    window.fft.push_back(clip);
+  }
+  window.Thisfunction(0);
+  return fs::exists(output / "kovrel_output.mov") ? 0 : 1;
+}
+
+}  // namespace benchrender

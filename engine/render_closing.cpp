@@ -1,0 +1,45 @@
+// The render's closing (stage 13): the output movie is closed whatever ended the render; a failed
+// write is reported with what was kept, otherwise the finish text and the done window follow.
+#include "app/done_window_show.h"
+#include "app/window1.h"
+#include "engine/render_math.h"
+#include "engine/render_session.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/events.h"
+#include "platform/numbers.h"
+
+void RenderSession::CloseOutput() {
+  outputMovie_->SetSaveOnClose(true);
+  if (!hiddenMode_) {
+    track_->CloseTrack();
+    outputMovie_->SetSaveOnClose(true);
+    outputClosed_ = outputMovie_->Close();
+    return;
+  }
+  auto temporary = secondOutputName_ ? platform::Deref(secondOutputName_->Parent()).Child("temptemp") : nullptr;
+  if (temporary) {
+    if (temporary->Exists()) temporary->Delete();
+    if (outputMovie_->Flatten(*temporary, false, false, true)) temporary->SetName(secondOutputName_->Name());
+  }
+  outputMovie_->SetSaveOnClose(true);
+  outputClosed_ = outputMovie_->Close();
+}
+
+bool RenderSession::ReportWriteFailure() {
+  const auto failure = outputMovie_->WriteFailure();
+  if (outputClosed_ && !failure.failed) return false;
+  const std::string reason = failure.reason.empty() ? "unknown error" : failure.reason;
+  platform::MsgBox(render::WriteFailureMessage(failure.samplesLost || writeFailed_, reason,
+                                               outputMovie_->Path().string(), outputMovie_->FramesOnDisk()));
+  return true;
+}
+
+// The cancel keys are asked about twice, each time as they are then: a release made after the
+// loops stopped is seen.
+void RenderSession::Finish() {
+  if (ReportWriteFailure()) return;
+  if (platform::UserCancelledNow()) return;
+  ShowStatus("Finished " + platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds");
+  if (!platform::UserCancelledNow()) ShowDoneWindow();
+}
