@@ -112,7 +112,7 @@ void QuickTimePollMBS();
 uint64_t FramesDecoded();
 
 // Decoders open for all movies together (bounded, whatever the number of movies) and decoded
-// frames kept for them; both go by themselves a few seconds after a movie was last read.
+// frames kept for them; both go by themselves a few seconds after the last read of any movie.
 int OpenMovieDecoders();
 std::size_t KeptMovieFrames();
 // Gives back every idle decoder and kept frame now, for tests and benchmarks.

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <thread>
@@ -46,6 +47,8 @@ public:
     wake_.notify_one();
   }
 
+  void NoteRead() { lastRead_.store(FrameCache::Clock::now().time_since_epoch().count()); }
+
   DecoderPool pool{kDecoders, kDecodersPerMovie};
   FrameCache cache{kDecoders, kFramesKeptPerMovie};
 
@@ -60,9 +63,14 @@ private:
     std::unique_lock lock(mutex_);
     for (;;) {
       if (!wake_.wait_for(lock, kIdleAfter / 2, [this] { return !jobs_.empty(); })) {
-        lock.unlock();
-        ReleaseIdle(FrameCache::Clock::now() - kIdleAfter);
-        lock.lock();
+        // Only once no movie at all was read for a while: during a render a clip's next turn
+        // may come late on a busy machine, and the pool's bound already holds.
+        const auto now = FrameCache::Clock::now();
+        if (now - FrameCache::Clock::time_point(FrameCache::Clock::duration(lastRead_.load())) > kIdleAfter) {
+          lock.unlock();
+          ReleaseIdle(now);
+          lock.lock();
+        }
         continue;
       }
       Job job = std::move(jobs_.front());
@@ -94,6 +102,7 @@ public:
 private:
   std::mutex mutex_;
   std::condition_variable wake_, done_;
+  std::atomic<FrameCache::Clock::rep> lastRead_{0};
   std::deque<Job> jobs_;
   int running_ = 0;
   std::vector<std::thread> workers_;
@@ -135,6 +144,7 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
   if (position >= source_.index.samples.size()) return false;
   asked_.store(position);
   FrameService& service = FrameService::Get();
+  service.NoteRead();
   bool found = service.cache.Find(this, position, out);
   if (!found) {
     // A worker may be decoding this very sample: wait for it rather than decode it again.

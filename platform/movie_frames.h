@@ -1,7 +1,7 @@
 #pragma once
 // One movie's decoded frames. The decoders come from one bounded pool shared by all movies,
 // recent frames from one bounded cache, and worker threads decode a few samples ahead of the
-// one asked for. A movie that is not read for a while holds no decoder and no frame.
+// one asked for. Once no movie was read for a while, no movie holds a decoder or a frame.
 // Platform-internal.
 #include <atomic>
 #include <cstddef>
