@@ -10,7 +10,7 @@
 #include "platform/frame_decoder.h"
 #include "platform/gworld_registry.h"
 #include "platform/movie_index.h"
-#include "platform/picture_qt.h"
+#include "platform/picture_frame.h"
 
 namespace platform {
 namespace {
@@ -28,16 +28,6 @@ LiveMovies& TheLiveMovies() {
 void QuietFfmpegLog() {
   static std::once_flag once;
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-// Writes the frame into the image, which keeps its size; an image shared with pictures handed
-// out earlier gets fresh pixels rather than a copy of pixels about to be overwritten.
-bool DrawFrameInto(FrameConverter& converter, const AVFrame& frame, QImage& image) {
-  if (image.isDetached()) return converter.Convert(frame, image);
-  QImage fresh(image.size(), QImage::Format_RGB32);
-  if (fresh.isNull() || !converter.Convert(frame, fresh)) return false;
-  image = std::move(fresh);
-  return true;
 }
 
 }  // namespace
@@ -184,16 +174,12 @@ void Movie::DrawPending() {
   Picture* surface = world ? world->Surface() : nullptr;
   if (!surface) return;
   const AVFrame* frame = impl_->FrameShownAt(impl_->time);
-  if (frame) DrawFrameInto(impl_->converter, *frame, ImageOf(*surface));
+  if (frame) ShowFrameInWorld(*world, *frame);
 }
 
 PicturePtr Movie::MoviePictureFramesMBS(double time) {
   if (!impl_->HasVideo() || BaseMovieWidth() < 1 || BaseMovieHeight() < 1) return nullptr;
-  QImage image(BaseMovieWidth(), BaseMovieHeight(), QImage::Format_RGB32);
-  if (image.isNull()) return nullptr;
-  const AVFrame* frame = impl_->FrameShownAt(time);
-  if (!frame || !impl_->converter.Convert(*frame, image)) image.fill(0xff000000u);
-  return PictureFromImage(image);
+  return PictureFromFrame(impl_->FrameShownAt(time), BaseMovieWidth(), BaseMovieHeight());
 }
 
 void QuickTimePollMBS() {

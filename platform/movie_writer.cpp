@@ -98,7 +98,16 @@ bool QTPictureMovieTrackMBS::CreateTrack(EditableMovie& movie, int width, int he
 }
 
 void QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
-  if (writer_ && writer_->TrackOpen()) writer_->Add(ImageOf(picture));
+  if (!writer_ || !writer_->TrackOpen()) return;
+  // A picture showing a decoded frame goes as that frame: the writer's thread converts it only
+  // when the encoder cannot take it as it is.
+  const PictureData& data = picture.Data();
+  writer::QueuedPicture queued;
+  queued.frame = data.frame;
+  queued.width = data.Width();
+  queued.height = data.Height();
+  if (!data.frame || !data.rgbPending) queued.image = data.Rgb();
+  writer_->Add(std::move(queued));
 }
 
 void QTPictureMovieTrackMBS::CloseTrack() {

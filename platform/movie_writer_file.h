@@ -25,7 +25,7 @@ public:
   // Opens the track; false when it cannot be written (the reason in Error()).
   bool StartTrack(const writer::TrackFormat& format);
   // Queues one picture; waits while the queue is full. Ignored when no track is open.
-  void Add(const QImage& image);
+  void Add(writer::QueuedPicture picture);
   // Encodes what is queued, drains the encoder, writes the trailer; idempotent.
   bool CloseTrack();
   // CloseTrack, then the remux into an ordinary movie; idempotent. True when the file is complete.
@@ -49,7 +49,7 @@ private:
   std::thread worker_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<QImage> queue_;
+  std::deque<writer::QueuedPicture> queue_;
   bool closing_ = false, failed_ = false;
   std::string error_;
   bool trackOpen_ = false, trackWritten_ = false, finished_ = false, complete_ = false;

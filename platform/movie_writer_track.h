@@ -10,7 +10,19 @@
 #include "platform/ffmpeg_util.h"
 #include "platform/movie_writer.h"
 
+namespace platform {
+struct DecodedFrame;
+}
+
 namespace platform::writer {
+
+// A picture as the writer's queue holds it: the decoded frame it shows (at width x height),
+// or its 32-bit pixels, or both. Shares the pixels with the picture.
+struct QueuedPicture {
+  std::shared_ptr<const DecodedFrame> frame;
+  QImage image;
+  int width = 0, height = 0;
+};
 
 struct TrackFormat {
   int width = 0, height = 0;
@@ -31,6 +43,9 @@ public:
 
   // Appends one sample; an image of another size is scaled to the track. False after a failure.
   bool Encode(const QImage& image);
+  // A frame of the track's size and pixel format goes to the encoder as it is; any other picture
+  // is converted as a 32-bit image is.
+  bool Encode(const QueuedPicture& picture);
   // Drains the encoder and writes the trailer; idempotent. False when anything failed.
   bool Finish();
   const std::string& Error() const { return error_; }
@@ -41,6 +56,9 @@ private:
   bool OpenMuxer(const std::filesystem::path& path, const TrackFormat& format);
   bool Fail(const std::string& what, int code);
   bool Send(const AVFrame* frame);
+  bool EncodesAsItIs(const AVFrame& frame) const;
+  bool EncodeFrame(const AVFrame& frame);
+  void StampNextFrame(AVFrame& frame);
 
   TrackFormat format_;
   ff::CodecContext encoder_;
