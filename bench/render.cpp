@@ -184,8 +184,7 @@ int RenderInThisProcess(int argc, char** argv, const fs::path& clips, int count,
   const int threads = sampler.Stop();
   window.reset();
   const double after = StatusMegabytes("VmRSS");
-  // -1 while the movie layer does not count its decoded frames.
-  const long long decoded = -1;
+  const long long decoded = static_cast<long long>(platform::FramesDecoded());
   std::printf("CHILD %.4f %.1f %d %.1f %.1f %lld\n", seconds, StatusMegabytes("VmHWM"), threads, before, after,
               decoded);
   return fs::exists(output / "kovrel_output.mov") ? 0 : 1;

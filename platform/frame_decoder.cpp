@@ -1,6 +1,8 @@
 #include "platform/frame_decoder.h"
+#include "platform/movie.h"
 
 #include <QtGlobal>
+#include <atomic>
 #include <utility>
 
 extern "C" {
@@ -54,7 +56,11 @@ constexpr int kSeekRetries = 3;
 // A decoder that keeps reporting errors without giving frames is treated as finished.
 constexpr int kErrorsInARow = 10000;
 
+std::atomic<uint64_t> framesDecoded{0};
+
 }  // namespace
+
+uint64_t FramesDecoded() { return framesDecoded.load(std::memory_order_relaxed); }
 
 bool FrameConverter::Convert(const AVFrame& frame, QImage& target) {
   if (frame.width < 1 || frame.height < 1 || target.isNull() || target.format() != QImage::Format_RGB32)
@@ -81,7 +87,7 @@ bool FrameConverter::Convert(const AVFrame& frame, QImage& target) {
 
 std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& path, ff::InputContext input,
                                                    const AVCodecParameters& parameters, AVRational timeBase,
-                                                   int stream) {
+                                                   int stream, int threads) {
   if (!input) {
     AVFormatContext* opened = nullptr;
     if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
@@ -97,7 +103,7 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   ff::CodecContext codec(avcodec_alloc_context3(decoder));
   if (!codec || avcodec_parameters_to_context(codec.get(), &parameters) < 0) return nullptr;
   codec->pkt_timebase = timeBase;
-  codec->thread_count = 0;  // FFmpeg picks one per core
+  codec->thread_count = threads;
   codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return nullptr;
   auto cursor = std::unique_ptr<DecoderCursor>(new DecoderCursor(std::move(input), std::move(codec), stream));
@@ -167,6 +173,7 @@ bool DecoderCursor::DecodeNext(AVFrame* frame) {
     int received = avcodec_receive_frame(codec_.get(), frame);
     if (received >= 0) {
       if (frame->best_effort_timestamp == AV_NOPTS_VALUE) frame->best_effort_timestamp = frame->pts;
+      framesDecoded.fetch_add(1, std::memory_order_relaxed);
       return true;
     }
     if (received == AVERROR_EOF) return false;

@@ -1,6 +1,6 @@
 #pragma once
 // A positioned video decoder over one demuxer, and the conversion of its frames into 32-bit
-// pictures. Platform-internal: the movie reader keeps two of these cursors per movie.
+// pictures. Platform-internal: the movies' decoder pool holds these cursors.
 #include <QImage>
 #include <cstdint>
 #include <filesystem>
@@ -33,10 +33,11 @@ private:
 // a sample that fails to decode is skipped and the one before it stands in.
 class DecoderCursor {
 public:
-  // `input` is an opened demuxer of the file (none: the cursor opens its own).
+  // `input` is an opened demuxer of the file (none: the cursor opens its own); `threads` is
+  // the decoder's thread count.
   static std::unique_ptr<DecoderCursor> Open(const std::filesystem::path& path, ff::InputContext input,
                                              const AVCodecParameters& parameters, AVRational timeBase,
-                                             int stream);
+                                             int stream, int threads);
 
   // The decoded frame shown for sample `position` of the index; none when nothing decodes.
   const AVFrame* FrameAt(const movieindex::Index& index, std::size_t position);

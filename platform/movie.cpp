@@ -9,6 +9,7 @@
 #include "platform/ffmpeg_util.h"
 #include "platform/frame_decoder.h"
 #include "platform/gworld_registry.h"
+#include "platform/movie_frames.h"
 #include "platform/movie_index.h"
 #include "platform/picture_frame.h"
 
@@ -33,15 +34,9 @@ void QuietFfmpegLog() {
 }  // namespace
 
 struct Movie::Impl {
-  std::filesystem::path path;
   movieindex::MovieInfo info;
-  ff::CodecParameters parameters;
-  AVRational timeBase{0, 1};
-  ff::InputContext spareInput;  // the input the index was read from, for the first cursor
-  static constexpr int kCursors = 2;  // a clip crossfading into itself reads two places at once
-  std::array<std::unique_ptr<DecoderCursor>, kCursors> cursors;
-  std::array<bool, kCursors> cursorFailed{};
-  uint64_t useClock = 0;
+  std::shared_ptr<MovieFrames> frames;  // none without video
+  ff::Frame shown = ff::MakeFrame();    // the frame being drawn, released once drawn
   FrameConverter converter;
   int32_t time = 0;
   bool drawDue = false;
@@ -49,44 +44,13 @@ struct Movie::Impl {
 
   bool HasVideo() const { return info.videoStream >= 0; }
   const AVFrame* FrameShownAt(double movieTime);
-  DecoderCursor* CursorFor(int64_t targetPts);
 };
 
-// The cursor standing closest behind the target, so it decodes forward without seeking;
-// when every cursor is past it, the least recently used one.
-DecoderCursor* Movie::Impl::CursorFor(int64_t targetPts) {
-  int chosen = -1;
-  int64_t best = 0;
-  for (int i = 0; i < kCursors; ++i) {
-    if (cursorFailed[i]) continue;
-    int64_t position = cursors[i] ? cursors[i]->Position() : INT64_MIN;
-    if (position <= targetPts && (chosen < 0 || position > best)) chosen = i, best = position;
-  }
-  if (chosen < 0) {
-    for (int i = 0; i < kCursors; ++i) {
-      if (cursorFailed[i]) continue;
-      uint64_t use = cursors[i] ? cursors[i]->lastUse : 0;
-      if (chosen < 0 || use < (cursors[chosen] ? cursors[chosen]->lastUse : 0)) chosen = i;
-    }
-  }
-  if (chosen < 0) return nullptr;
-  if (!cursors[chosen]) {
-    cursors[chosen] = DecoderCursor::Open(path, std::move(spareInput), *parameters, timeBase, info.videoStream);
-    if (!cursors[chosen]) {
-      cursorFailed[chosen] = true;
-      return nullptr;
-    }
-  }
-  cursors[chosen]->lastUse = ++useClock;
-  return cursors[chosen].get();
-}
-
 const AVFrame* Movie::Impl::FrameShownAt(double movieTime) {
-  if (!HasVideo()) return nullptr;
+  if (!HasVideo() || !frames || !shown) return nullptr;
   auto position = movieindex::SampleShownAt(info.index, movieTime);
   if (!position) return nullptr;
-  DecoderCursor* cursor = CursorFor(info.index.samples[*position].pts);
-  return cursor ? cursor->FrameAt(info.index, *position) : nullptr;
+  return frames->FrameAt(*position, shown.get()) ? shown.get() : nullptr;
 }
 
 MoviePtr Movie::Open(const std::filesystem::path& path) {
@@ -97,15 +61,15 @@ MoviePtr Movie::Open(const std::filesystem::path& path) {
     ff::InputContext input(opened);
     if (avformat_find_stream_info(input.get(), nullptr) < 0 || input->nb_streams == 0) return nullptr;
     auto impl = std::make_unique<Impl>();
-    impl->path = path;
     impl->info = movieindex::ReadMovieInfo(input.get());
+    // The file closes here: the frames' decoders open it again while the movie is read.
     if (impl->HasVideo()) {
       const AVStream* video = input->streams[impl->info.videoStream];
-      impl->parameters.reset(avcodec_parameters_alloc());
-      if (!impl->parameters || avcodec_parameters_copy(impl->parameters.get(), video->codecpar) < 0)
+      VideoSource source{path, ff::CodecParameters(avcodec_parameters_alloc()), video->time_base,
+                         impl->info.videoStream, impl->info.index};
+      if (!source.parameters || avcodec_parameters_copy(source.parameters.get(), video->codecpar) < 0)
         return nullptr;
-      impl->timeBase = video->time_base;
-      if (impl->info.rewound) impl->spareInput = std::move(input);
+      impl->frames = MovieFrames::Make(std::move(source));
     }
     return MoviePtr(new Movie(std::move(impl)));
   } catch (const std::bad_alloc&) {
@@ -175,11 +139,14 @@ void Movie::DrawPending() {
   if (!surface) return;
   const AVFrame* frame = impl_->FrameShownAt(impl_->time);
   if (frame) ShowFrameInWorld(*world, *frame);
+  av_frame_unref(impl_->shown.get());
 }
 
 PicturePtr Movie::MoviePictureFramesMBS(double time) {
   if (!impl_->HasVideo() || BaseMovieWidth() < 1 || BaseMovieHeight() < 1) return nullptr;
-  return PictureFromFrame(impl_->FrameShownAt(time), BaseMovieWidth(), BaseMovieHeight());
+  PicturePtr picture = PictureFromFrame(impl_->FrameShownAt(time), BaseMovieWidth(), BaseMovieHeight());
+  av_frame_unref(impl_->shown.get());
+  return picture;
 }
 
 void QuickTimePollMBS() {

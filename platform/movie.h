@@ -2,6 +2,7 @@
 // Movies read through FFmpeg. Every movie time given or taken here is in the movie's own time
 // scale: 100 x its video track's average frame rate, rounded (2500 at 25 fps, 2997 at 29.97);
 // 600 for a movie without a video track. Sample times count from the first video sample (0).
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -96,5 +97,16 @@ private:
 
 // After it, every movie whose time was set has drawn that frame into its world.
 void QuickTimePollMBS();
+
+// How many video frames the layer has decoded since the program started, across all movies
+// and threads; for benchmarks.
+uint64_t FramesDecoded();
+
+// Decoders open for all movies together (bounded, whatever the number of movies) and decoded
+// frames kept for them; both go by themselves a few seconds after a movie was last read.
+int OpenMovieDecoders();
+std::size_t KeptMovieFrames();
+// Gives back every idle decoder and kept frame now, for tests and benchmarks.
+void ReleaseIdleMovieFrames();
 
 }  // namespace platform

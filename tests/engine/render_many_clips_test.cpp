@@ -1,0 +1,109 @@
+// Long clip lists: 1,100 clips render under the usual limit of 1,024 open files (a movie keeps
+// no file open while it is not read), and a render decodes each source frame about once.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <sstream>
+
+#include "platform/movie.h"
+#include "tests/engine/render_fixture.h"
+
+namespace {
+
+constexpr int kManyClips = 1100;
+constexpr int kFramesPerClip = 3;
+constexpr char kChildFolder[] = "KOVREL_MANY_CLIPS_FOLDER";
+
+// Clip i's frames carry i in their colour: 16 levels per channel, low digit in red.
+std::string ClipNumberSource() {
+  return "color=c=black:s=32x32:r=25,format=rgb24,"
+         "geq=r='8+16*mod(floor(N/" + std::to_string(kFramesPerClip) + ")\\,16)'"
+         ":g='8+16*mod(floor(N/" + std::to_string(16 * kFramesPerClip) + ")\\,16)'"
+         ":b='8+16*floor(N/" + std::to_string(256 * kFramesPerClip) + ")'";
+}
+
+int ClipNumberOf(const std::array<int, 3>& rgb) {
+  auto digit = [](int level) { return int(std::lround((level - 8) / 16.0)); };
+  return digit(rgb[0]) + 16 * digit(rgb[1]) + 256 * digit(rgb[2]);
+}
+
+// One ffmpeg run cut into numbered files of kFramesPerClip frames each.
+bool MakeManyClips(const std::filesystem::path& folder) {
+  std::ostringstream cuts;
+  for (int i = 1; i < kManyClips; ++i) cuts << (i > 1 ? "," : "") << i * kFramesPerClip;
+  return testsupport::Ffmpeg({"-f", "lavfi", "-i", ClipNumberSource(), "-frames:v",
+                              std::to_string(kManyClips * kFramesPerClip), "-c:v", "png", "-f", "segment",
+                              "-segment_format", "mov", "-segment_frames", cuts.str(), "-reset_timestamps", "1",
+                              (folder / "clip%04d.mov").string()});
+}
+
+// Runs this test program again, limited to `limit` open files, for the one test named.
+int RunLimitedChild(const std::string& test, const std::filesystem::path& folder, rlim_t limit) {
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = std::min(limit, files.rlim_max);
+    if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(3);
+    setenv(kChildFolder, folder.c_str(), 1);
+    std::string filter = "--gtest_filter=" + test;
+    execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RenderManyClips, ElevenHundredClipsRenderUnderAThousandOpenFiles) {
+  testsupport::TempDir folder;
+  ASSERT_TRUE(MakeManyClips(folder.Path()));
+  EXPECT_EQ(RunLimitedChild("RenderManyClipsChild.*", folder.Path(), 1024), 0);
+}
+
+// The child's half: skipped unless started by the test above.
+class RenderManyClipsChild : public RenderTest {};
+
+TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
+  const char* folder = std::getenv(kChildFolder);
+  if (!folder) GTEST_SKIP() << "runs in the child of RenderManyClips";
+  for (int i = 0; i < kManyClips; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "clip%04d.mov", i);
+    AddClip(std::filesystem::path(folder) / name);
+  }
+  SetFields("25", "0.04", "0", "32", "32");
+  Render();
+  EXPECT_EQ(window->fft.size(), std::size_t(kManyClips)) << "no clip removed";
+  auto out = Decode();
+  std::set<int> shown;
+  for (int n = 0; n < out.frames; ++n) shown.insert(ClipNumberOf(out.Pixel(n, 16, 16)));
+  for (int i = 0; i < kManyClips; ++i) EXPECT_TRUE(shown.count(i)) << "clip " << i << " not in the output";
+  EXPECT_TRUE(Messages().empty());
+}
+
+// Four H.264 clips with keyframes a second apart, one-second steps and crossfades: the
+// outgoing clip's fade frames are the first frames of its next turn, decoded once.
+class RenderDecodeOnceTest : public RenderTest {};
+
+TEST_F(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
+  for (int i = 0; i < 4; ++i) {
+    auto file = clips.Path() / ("c" + std::to_string(i) + ".mp4");
+    ASSERT_TRUE(testsupport::MakeNumberedClip(file, 64, 48, 25, 150, 40 + 50 * i,
+                                              {"-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p"}));
+    AddClip(file);
+  }
+  SetFields("25", "1", "25");
+  const uint64_t before = platform::FramesDecoded();
+  Render();
+  const auto out = Decode();
+  ASSERT_GT(out.frames, 400);
+  const double perFrame = double(platform::FramesDecoded() - before) / out.frames;
+  EXPECT_LT(perFrame, 1.3) << "decoded " << platform::FramesDecoded() - before << " for " << out.frames;
+}
+
+}  // namespace
