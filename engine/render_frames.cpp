@@ -55,12 +55,13 @@ PicturePtr RenderSession::ClipPicture(folderitemand& clip, platform::Movie& movi
 const Picture& RenderSession::ScaledForOutput(const Picture& picture, Picture* buffer) {
   if (!buffer || !Module1::scalingbeforeaddtomov) return picture;
   if (picture.Width() == outputWidth_ && picture.Height() == outputHeight_) return picture;
-  buffer->Graphics()->DrawPicture(picture, 0, 0, outputWidth_, outputHeight_, 0, 0, picture.Width(),
-                                  picture.Height());
+  platform::ScaleInto(*buffer, picture);
   return *buffer;
 }
 
 void RenderSession::WriteCrossfade(const Picture& outgoing, const Picture& incoming, double amount) {
+  if (platform::CrossfadeInto(*composite_, outgoing, incoming, amount)) return;
+  // Pictures of another size than the output: drawn at their own size, as a masked overlay.
   overlay_->Graphics()->DrawPicture(outgoing, 0, 0);
   auto& mask = platform::Deref(overlay_->Mask(true));
   mask.Graphics()->SetForeColor(platform::HSV(0, 0, std::min(amount, 1.0)));

@@ -81,7 +81,7 @@ void MixMasked(uint32_t* out, const uint32_t* source, const uint32_t* mask, int 
 // A mask known to be one colour everywhere, read from the fill that made it.
 bool UniformColor(const Picture& mask, uint32_t& rgb) {
   const PictureData& data = mask.Data();
-  if (data.image.isNull() || data.image.cacheKey() != data.uniformKey) return false;
+  if (data.rgbPending || data.image.isNull() || data.image.cacheKey() != data.uniformKey) return false;
   rgb = data.uniformRgb & 0xffffffu;
   return true;
 }
@@ -93,7 +93,7 @@ int Graphics::Height() const { return target_.Height(); }
 
 void Graphics::FillRect(int x, int y, int width, int height) {
   PictureData& data = target_.Data();
-  QImage& image = data.image;
+  QImage& image = data.WritableRgb();
   QRect area = Clip(x, y, width, height, image.width(), image.height());
   if (area.isEmpty()) return;
   const uint32_t pixel = kOpaque | foreColor_.Rgb();

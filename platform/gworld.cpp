@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/movie.h"
+#include "platform/picture_frame.h"
 
 namespace platform {
 namespace {
@@ -39,7 +40,9 @@ GWorldMBS::~GWorldMBS() {
 }
 
 bool GWorldMBS::NewGWorld(int width, int height, int depth) {
-  PicturePtr surface = NewPicture(width, height, depth);
+  if (depth != 32 && depth != 24) return false;
+  // Black until a movie shows a frame in it; the pixels are made only if read before that.
+  PicturePtr surface = PictureFromFrame(nullptr, width, height);
   if (!surface) return false;
   surface_ = std::move(surface);
   if (handle_ == 0) {

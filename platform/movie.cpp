@@ -12,6 +12,7 @@
 #include "platform/movie_frames.h"
 #include "platform/movie_index.h"
 #include "platform/movie_segments.h"
+#include "platform/picture_frame.h"
 #include "platform/picture_qt.h"
 
 namespace platform {
@@ -30,16 +31,6 @@ LiveMovies& TheLiveMovies() {
 void QuietFfmpegLog() {
   static std::once_flag once;
   std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-// Writes the frame into the image, which keeps its size; an image shared with pictures handed
-// out earlier gets fresh pixels rather than a copy of pixels about to be overwritten.
-bool DrawFrameInto(FrameConverter& converter, const AVFrame& frame, QImage& image) {
-  if (image.isDetached()) return converter.Convert(frame, image);
-  QImage fresh(image.size(), QImage::Format_RGB32);
-  if (fresh.isNull() || !converter.Convert(frame, fresh)) return false;
-  image = std::move(fresh);
-  return true;
 }
 
 }  // namespace
@@ -158,18 +149,15 @@ void Movie::DrawPending() {
   Picture* surface = world ? world->Surface() : nullptr;
   if (!surface) return;
   const AVFrame* frame = impl_->FrameShownAt(impl_->time);
-  if (frame) DrawFrameInto(impl_->converter, *frame, ImageOf(*surface));
+  if (frame) ShowFrameInWorld(*world, *frame);
   av_frame_unref(impl_->shown.get());
 }
 
 PicturePtr Movie::MoviePictureFramesMBS(double time) {
   if (!impl_->HasVideo() || BaseMovieWidth() < 1 || BaseMovieHeight() < 1) return nullptr;
-  QImage image(BaseMovieWidth(), BaseMovieHeight(), QImage::Format_RGB32);
-  if (image.isNull()) return nullptr;
-  const AVFrame* frame = impl_->FrameShownAt(time);
-  if (!frame || !impl_->converter.Convert(*frame, image)) image.fill(0xff000000u);
+  PicturePtr picture = PictureFromFrame(impl_->FrameShownAt(time), BaseMovieWidth(), BaseMovieHeight());
   av_frame_unref(impl_->shown.get());
-  return PictureFromImage(image);
+  return picture;
 }
 
 void QuickTimePollMBS() {

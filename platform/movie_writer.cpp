@@ -132,7 +132,15 @@ bool QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
   static int64_t offered = 0;
   ++offered;
   if (PictureAddedObserver()) PictureAddedObserver()(offered);
-  return writer_->Add(ImageOf(picture));
+  // A picture showing a decoded frame goes as that frame: the writer's thread converts it only
+  // when the encoder cannot take it as it is.
+  const PictureData& data = picture.Data();
+  writer::QueuedPicture queued;
+  queued.frame = data.frame;
+  queued.width = data.Width();
+  queued.height = data.Height();
+  if (!data.frame || !data.rgbPending) queued.image = data.Rgb();
+  return writer_->Add(std::move(queued));
 }
 
 void QTPictureMovieTrackMBS::CloseTrack() {

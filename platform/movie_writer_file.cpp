@@ -28,12 +28,12 @@ bool MovieFileWriter::StartTrack(const writer::TrackFormat& format) {
   return true;
 }
 
-bool MovieFileWriter::Add(const QImage& image) {
+bool MovieFileWriter::Add(writer::QueuedPicture picture) {
   if (!trackOpen_) return true;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kQueueLimit || failed_; });
   if (failed_) return false;
-  queue_.push_back(image);  // shares the pixels; the caller's next drawing detaches its own copy
+  queue_.push_back(std::move(picture));  // shares the pixels; the caller draws its next frame elsewhere
   ++framesAdded_;
   changed_.notify_all();
   return true;
@@ -41,16 +41,16 @@ bool MovieFileWriter::Add(const QImage& image) {
 
 void MovieFileWriter::Work() {
   while (true) {
-    QImage image;
+    writer::QueuedPicture picture;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
       if (queue_.empty()) return;
-      image = std::move(queue_.front());
+      picture = std::move(queue_.front());
       queue_.pop_front();
       changed_.notify_all();
     }
-    if (!encoder_->Encode(image)) {
+    if (!encoder_->Encode(picture)) {
       std::lock_guard lock(mutex_);
       failed_ = trackFailed_ = true;
       if (error_.empty()) error_ = encoder_->Error();

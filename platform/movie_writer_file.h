@@ -26,7 +26,7 @@ public:
   bool StartTrack(const writer::TrackFormat& format);
   // Queues one picture; waits while the queue is full. Ignored when no track is open. False once
   // writing has failed: the picture is then dropped, and so is every later one.
-  bool Add(const QImage& image);
+  bool Add(writer::QueuedPicture picture);
   // Encodes what is queued, drains the encoder, writes the trailer; idempotent. False when any
   // sample did not reach the file.
   bool CloseTrack();
@@ -55,7 +55,7 @@ private:
   std::thread worker_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<QImage> queue_;
+  std::deque<writer::QueuedPicture> queue_;
   bool closing_ = false, failed_ = false, trackFailed_ = false;
   std::string error_;
   bool trackOpen_ = false, trackWritten_ = false, finished_ = false, complete_ = false;

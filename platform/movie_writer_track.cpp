@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "platform/movie_writer_codecs.h"
+#include "platform/picture_frame.h"
 
 namespace platform::writer {
 
@@ -105,14 +106,25 @@ bool TrackEncoder::OpenMuxer(const std::filesystem::path& path, const TrackForma
 }
 
 bool TrackEncoder::Encode(const QImage& image) {
-  const int64_t start = FrameStart(frameIndex_, format_.timeScale, format_.frameDuration);
-  const int64_t next = FrameStart(frameIndex_ + 1, format_.timeScale, format_.frameDuration);
-  return Encode(image, start, next - start);
+  if (failed_ || finished_) return false;
+  if (image.isNull()) return true;
+  if (!ConvertIntoFrame(image)) return false;
+  StampNextFrame(*frame_);
+  return Send(frame_.get());
 }
 
 bool TrackEncoder::Encode(const QImage& image, int64_t start, int64_t duration) {
   if (failed_ || finished_) return false;
   if (image.isNull()) return true;
+  if (!ConvertIntoFrame(image)) return false;
+  ++frameIndex_;
+  frame_->pts = start;
+  frame_->pkt_duration = duration;
+  durations_[start] = duration;
+  return Send(frame_.get());
+}
+
+bool TrackEncoder::ConvertIntoFrame(const QImage& image) {
   QImage source = image.format() == QImage::Format_RGB32 ? image
                                                           : image.convertToFormat(QImage::Format_RGB32);
   // One scaler, remade only when a picture of another size comes.
@@ -124,12 +136,61 @@ bool TrackEncoder::Encode(const QImage& image, int64_t start, int64_t duration) 
   const uint8_t* planes[1] = {source.constBits()};
   const int strides[1] = {int(source.bytesPerLine())};
   sws_scale(scaler_.get(), planes, strides, 0, source.height(), frame_->data, frame_->linesize);
+  return true;
+}
 
+void TrackEncoder::StampNextFrame(AVFrame& frame) {
+  int64_t start = FrameStart(frameIndex_, format_.timeScale, format_.frameDuration);
+  int64_t next = FrameStart(frameIndex_ + 1, format_.timeScale, format_.frameDuration);
   ++frameIndex_;
-  frame_->pts = start;
-  frame_->pkt_duration = duration;
-  durations_[start] = duration;
-  return Send(frame_.get());
+  frame.pts = start;
+  frame.pkt_duration = next - start;
+  durations_[start] = next - start;
+}
+
+// The encoder takes the frame's samples unchanged when they are what converting its 32-bit
+// picture would give: same size and format, and colours read as the conversion writes them.
+bool TrackEncoder::EncodesAsItIs(const AVFrame& frame) const {
+  if (frame.width != format_.width || frame.height != format_.height || frame.format != encoder_->pix_fmt)
+    return false;
+  if (IsRgbFrame(frame)) return true;
+  const bool fullRange = encoder_->pix_fmt == AV_PIX_FMT_YUVJ420P || encoder_->pix_fmt == AV_PIX_FMT_YUVJ422P ||
+                         encoder_->pix_fmt == AV_PIX_FMT_YUVJ444P;
+  return ReadsAsBt601(frame) && IsFullRange(frame) == fullRange;
+}
+
+bool TrackEncoder::EncodeFrame(const AVFrame& frame) {
+  if (failed_ || finished_) return false;
+  ff::Frame sample = ff::MakeFrame();
+  if (!sample) return Fail("out of memory", 0);
+  if (int code = av_frame_ref(sample.get(), &frame); code < 0) return Fail("frame buffer", code);
+  // What the decoder said about the frame is no instruction to the encoder (an I frame there
+  // would force a keyframe here).
+  while (sample->nb_side_data > 0) av_frame_remove_side_data(sample.get(), sample->side_data[0]->type);
+  sample->pict_type = AV_PICTURE_TYPE_NONE;
+  sample->key_frame = 0;
+  sample->color_range = encoder_->color_range;
+  sample->colorspace = encoder_->colorspace;
+  sample->color_primaries = encoder_->color_primaries;
+  sample->color_trc = encoder_->color_trc;
+  sample->sample_aspect_ratio = encoder_->sample_aspect_ratio;
+  StampNextFrame(*sample);
+  return Send(sample.get());
+}
+
+bool TrackEncoder::Encode(const QueuedPicture& picture) {
+  if (picture.frame) {
+    const AVFrame& frame = *picture.frame->frame;
+    if (frame.width == picture.width && frame.height == picture.height && EncodesAsItIs(frame))
+      return EncodeFrame(frame);
+    if (picture.image.isNull()) {
+      QImage image(picture.width, picture.height, QImage::Format_RGB32);
+      if (image.isNull()) return Fail("out of memory", 0);
+      if (!FrameToRgb(frame, image)) image.fill(0xff000000u);
+      return Encode(image);
+    }
+  }
+  return Encode(picture.image);
 }
 
 bool TrackEncoder::Send(const AVFrame* frame) {

@@ -11,7 +11,19 @@
 #include "platform/ffmpeg_util.h"
 #include "platform/movie_writer.h"
 
+namespace platform {
+struct DecodedFrame;
+}
+
 namespace platform::writer {
+
+// A picture as the writer's queue holds it: the decoded frame it shows (at width x height),
+// or its 32-bit pixels, or both. Shares the pixels with the picture.
+struct QueuedPicture {
+  std::shared_ptr<const DecodedFrame> frame;
+  QImage image;
+  int width = 0, height = 0;
+};
 
 struct TrackFormat {
   int width = 0, height = 0;
@@ -34,6 +46,9 @@ public:
   bool Encode(const QImage& image);
   // The same with the sample's start and length in track units given (strictly ascending starts).
   bool Encode(const QImage& image, int64_t start, int64_t duration);
+  // A frame of the track's size and pixel format goes to the encoder as it is; any other picture
+  // is converted as a 32-bit image is.
+  bool Encode(const QueuedPicture& picture);
   // Drains the encoder and writes the trailer; idempotent. False when anything failed: the
   // file is then cut back to its last complete fragment, so no sample in it is cut off.
   bool Finish();
@@ -49,6 +64,10 @@ private:
   bool StillOnDisk();
   void CutBackToCompleteFragments();
   bool Send(const AVFrame* frame);
+  bool ConvertIntoFrame(const QImage& image);
+  bool EncodesAsItIs(const AVFrame& frame) const;
+  bool EncodeFrame(const AVFrame& frame);
+  void StampNextFrame(AVFrame& frame);
 
   TrackFormat format_;
   std::filesystem::path path_;

@@ -37,14 +37,14 @@ Picture::Picture(int width, int height) : data_(std::make_unique<PictureData>())
 }
 
 Picture::Picture(std::unique_ptr<PictureData> data) : data_(std::move(data)) {
-  if (data_->image.format() != QImage::Format_RGB32)
+  if (!data_->rgbPending && data_->image.format() != QImage::Format_RGB32)
     data_->image = data_->image.convertToFormat(QImage::Format_RGB32);
 }
 
 Picture::~Picture() = default;
 
-int Picture::Width() const { return data_->image.width(); }
-int Picture::Height() const { return data_->image.height(); }
+int Picture::Width() const { return data_->Width(); }
+int Picture::Height() const { return data_->Height(); }
 
 platform::Graphics* Picture::Graphics() {
   if (!graphics_) graphics_ = std::make_unique<platform::Graphics>(*this);
@@ -62,20 +62,26 @@ Picture* Picture::Mask(bool create) {
 }
 
 uint32_t Picture::Pixel(int x, int y) const {
-  const QImage& image = data_->image;
+  const QImage& image = data_->Rgb();
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return 0;
   return reinterpret_cast<const uint32_t*>(image.constScanLine(y))[x] & 0xffffffu;
 }
 
 void Picture::SetPixel(int x, int y, uint32_t rgb) {
-  QImage& image = data_->image;
+  QImage& image = data_->WritableRgb();
   if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return;
   reinterpret_cast<uint32_t*>(image.scanLine(y))[x] = 0xff000000u | (rgb & 0xffffffu);
 }
 
 PicturePtr Picture::Copy() const {
   auto data = std::make_unique<PictureData>();
-  data->image = data_->image;
+  data->frame = data_->frame;
+  data->rgbPending = data_->rgbPending;
+  data->width = data_->width;
+  data->height = data_->height;
+  if (!data_->rgbPending) data->image = data_->image;
+  data->uniformKey = data_->uniformKey;
+  data->uniformRgb = data_->uniformRgb;
   return std::make_shared<Picture>(std::move(data));
 }
 

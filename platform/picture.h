@@ -1,6 +1,7 @@
 #pragma once
 // 32-bit pictures and drawing. The pixels live in an implicitly shared QImage (Format_RGB32)
-// kept out of this header so that engine code stays free of Qt.
+// kept out of this header so that engine code stays free of Qt. A picture from a movie keeps the
+// decoded frame and makes its 32-bit pixels only when they are first read or drawn on.
 #include <cstdint>
 #include <memory>
 
@@ -78,5 +79,18 @@ private:
 
 // None when the size gives no picture (width or height below 1) or the depth is not 32 or 24.
 PicturePtr NewPicture(int width, int height, int depth = 32);
+
+// `target` shows `source` scaled to the target's size. A picture from a movie is scaled in its
+// own form (YUV), into buffers the target reuses; others are drawn with Graphics.
+void ScaleInto(Picture& target, const Picture& source);
+// `target` shows outgoing x (1 - amount) + incoming x amount (amount held to 0..1), mixed on the
+// planes of two movie frames of one form, else on the 32-bit pixels. False, and nothing drawn,
+// when either picture is not of the target's size.
+bool CrossfadeInto(Picture& target, const Picture& outgoing, const Picture& incoming, double amount);
+
+// Movie frames become 32-bit pictures at once and the two calls above decline, as pictures
+// were made before frames were kept: for tests that compare both ways.
+void SetRgbPicturesForTesting(bool on);
+bool RgbPicturesForTesting();
 
 }  // namespace platform

@@ -43,7 +43,7 @@ double Finite(double amount) { return std::isfinite(amount) ? amount : 0.0; }
 // amount -100..100 shifts every channel by amount x 2.55 (100 turns everything white).
 PicturePtr Picture::ChangeBrightnessAbsoluteMBS(double amount) const {
   const double shift = Finite(amount) * 2.55;
-  return Apply(data_->image, MakeTable([shift](double v) { return v + shift; }));
+  return Apply(data_->Rgb(), MakeTable([shift](double v) { return v + shift; }));
 }
 
 // amount 0..2 stretches the channels away from mid-grey by 1 + amount; amount 0..-2 flattens
@@ -51,7 +51,7 @@ PicturePtr Picture::ChangeBrightnessAbsoluteMBS(double amount) const {
 PicturePtr Picture::ChangeContrastMBS(double amount) const {
   amount = Finite(amount);
   const double factor = std::max(0.0, amount >= 0 ? 1 + amount : 1 + amount / 2);
-  return Apply(data_->image, MakeTable([factor](double v) { return (v - 128) * factor + 128; }));
+  return Apply(data_->Rgb(), MakeTable([factor](double v) { return (v - 128) * factor + 128; }));
 }
 
 }  // namespace platform
