@@ -1,54 +1,11 @@
 #include "platform/frame_decoder.h"
 #include "platform/movie.h"
 
-#include <QtGlobal>
 #include <atomic>
 #include <utility>
 
-extern "C" {
-#include <libavutil/pixdesc.h>
-}
-
 namespace platform {
 namespace {
-
-// QImage::Format_RGB32 is 0xffRRGGBB per 32-bit word, which is BGRA in memory on little endian.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
-constexpr AVPixelFormat kRgb32 = AV_PIX_FMT_BGRA;
-#else
-constexpr AVPixelFormat kRgb32 = AV_PIX_FMT_ARGB;
-#endif
-
-bool IsFullRangeYuv(const AVFrame& frame) {
-  switch (frame.format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-      return true;
-    default:
-      return frame.color_range == AVCOL_RANGE_JPEG;
-  }
-}
-
-bool IsRgbFormat(int format) {
-  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
-  return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
-}
-
-bool HasAlpha(int format) {
-  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
-  return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA);
-}
-
-// Format_RGB32 pixels are opaque; a movie's own transparency does not reach the pictures.
-void MakeOpaque(QImage& image) {
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) line[x] |= 0xff000000u;
-  }
-}
 
 // A seek can land after the keyframe it was asked for; after that many tries at earlier
 // keyframes the cursor decodes from the start of the file instead.
@@ -61,29 +18,6 @@ std::atomic<uint64_t> framesDecoded{0};
 }  // namespace
 
 uint64_t FramesDecoded() { return framesDecoded.load(std::memory_order_relaxed); }
-
-bool FrameConverter::Convert(const AVFrame& frame, QImage& target) {
-  if (frame.width < 1 || frame.height < 1 || target.isNull() || target.format() != QImage::Format_RGB32)
-    return false;
-  Key key{frame.width, frame.height, frame.format, target.width(), target.height(), frame.colorspace,
-          IsFullRangeYuv(frame) ? 1 : 0};
-  if (!scaler_ || !(key == key_)) {
-    scaler_.reset(sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), target.width(),
-                                 target.height(), kRgb32, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler_) return false;
-    if (!IsRgbFormat(frame.format)) {
-      // Untagged video is read as BT.601, as the ffmpeg tools do.
-      sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(frame.colorspace), key.fullRange,
-                               sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-    }
-    key_ = key;
-  }
-  uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
-  int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
-  if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return false;
-  if (HasAlpha(frame.format)) MakeOpaque(target);
-  return true;
-}
 
 std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& path, ff::InputContext input,
                                                    const AVCodecParameters& parameters, AVRational timeBase,

@@ -1,7 +1,6 @@
 #pragma once
-// A positioned video decoder over one demuxer, and the conversion of its frames into 32-bit
-// pictures. Platform-internal: the movies' decoder pool holds these cursors.
-#include <QImage>
+// A positioned video decoder over one demuxer. Platform-internal: the movies' decoder pool
+// holds these cursors.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,22 +10,6 @@
 #include "platform/movie_index.h"
 
 namespace platform {
-
-// Converts decoded frames into Format_RGB32 images of any size, reusing its scaler.
-class FrameConverter {
-public:
-  // Writes the frame scaled to `target`'s size into its pixels; false when it cannot.
-  bool Convert(const AVFrame& frame, QImage& target);
-
-private:
-  struct Key {
-    int width = 0, height = 0, format = -1, targetWidth = 0, targetHeight = 0;
-    int colorspace = -1, fullRange = -1;
-    bool operator==(const Key&) const = default;
-  };
-  ff::Scaler scaler_;
-  Key key_;
-};
 
 // Decodes one video stream forward from where it stands, seeking only when a target lies
 // behind it or beyond the next keyframe. Frames come out in presentation order; the frame of

@@ -40,7 +40,6 @@ struct Movie::Impl {
   movieindex::MovieInfo info;
   std::shared_ptr<MovieFrames> frames;  // none without video
   ff::Frame shown = ff::MakeFrame();    // the frame being drawn, released once drawn
-  FrameConverter converter;
   int32_t time = 0;
   bool drawDue = false;
   intptr_t world = 0;
