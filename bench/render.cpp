@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/window1.h"
+#include "bench/render_support.h"
 #include "engine/folderitemand.h"
 #include "platform/dialogs.h"
 #include "platform/folderitem.h"
@@ -51,19 +52,8 @@ std::string ClipName(int i) { return "clip" + std::to_string(i) + ".mp4"; }
 
 // Runs argv, waits, and gives its wall time in seconds (negative when it failed).
 double RunTimed(const std::vector<std::string>& argv) {
-  auto start = Clock::now();
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  double seconds = SecondsSince(start);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+  const benchrender::ChildRun run = benchrender::RunChild(argv);
+  return run.ok ? run.seconds : -1;
 }
 
 std::vector<std::string> Ffmpeg(std::vector<std::string> args) {
