@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/events.h"
+#include "platform/movie.h"
 #include "platform/numbers.h"
 
 using platform::CDbl;
@@ -29,10 +30,11 @@ constexpr int32_t kLargestOutputSide = 16384;
 RenderSession::RenderSession(Window1& window) : w_(window) {}
 
 // The track closes before the movie is released, so whatever ended the render the frames
-// written stay playable.
+// written stay playable. The clips' decoders and frames are given back at once.
 RenderSession::~RenderSession() {
   if (track_) track_->CloseTrack();
   if (outputMovie_) outputMovie_->Close();
+  platform::ReleaseIdleMovieFrames();
 }
 
 void RenderSession::ShowStatus(const std::string& text) {

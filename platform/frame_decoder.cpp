@@ -1,4 +1,5 @@
 #include "platform/frame_decoder.h"
+#include "platform/decoder_buffers.h"
 #include "platform/movie.h"
 
 #include <atomic>
@@ -39,6 +40,7 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   codec->pkt_timebase = timeBase;
   codec->thread_count = threads;
   codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  UseSharedDecoderBuffers(*codec);
   if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return nullptr;
   auto cursor = std::unique_ptr<DecoderCursor>(new DecoderCursor(std::move(input), std::move(codec), stream));
   if (!cursor->packet_ || !cursor->current_ || !cursor->pending_) return nullptr;

@@ -46,15 +46,31 @@ struct Movie::Impl {
   TrackMediaPtr media;  // what the video track's segments are read from, made when first asked
 
   bool HasVideo() const { return info.videoStream >= 0; }
-  const AVFrame* FrameShownAt(double movieTime);
+  // The frame shown at that time, and its sample position.
+  const AVFrame* FrameShownAt(double movieTime, std::size_t* position = nullptr);
 };
 
-const AVFrame* Movie::Impl::FrameShownAt(double movieTime) {
+const AVFrame* Movie::Impl::FrameShownAt(double movieTime, std::size_t* position) {
   if (!HasVideo() || !frames || !shown) return nullptr;
-  auto position = movieindex::SampleShownAt(info.index, movieTime);
-  if (!position) return nullptr;
-  return frames->FrameAt(*position, shown.get()) ? shown.get() : nullptr;
+  auto sample = movieindex::SampleShownAt(info.index, movieTime);
+  if (!sample) return nullptr;
+  if (position) *position = *sample;
+  return frames->FrameAt(*sample, shown.get()) ? shown.get() : nullptr;
 }
+
+namespace {
+
+// Decodes the frame of that sample again; black when it no longer decodes.
+PictureData::FrameSource FrameAgain(std::shared_ptr<MovieFrames> frames, std::size_t position) {
+  return [frames = std::move(frames), position]() -> std::shared_ptr<const DecodedFrame> {
+    auto decoded = std::make_shared<DecodedFrame>();
+    decoded->frame = ff::MakeFrame();
+    if (!decoded->frame || !frames->FrameAt(position, decoded->frame.get())) return nullptr;
+    return decoded;
+  };
+}
+
+}  // namespace
 
 MoviePtr Movie::Open(const std::filesystem::path& path) {
   QuietFfmpegLog();
@@ -147,8 +163,9 @@ void Movie::DrawPending() {
   GWorldMBS* world = FindGWorld(impl_->world);
   Picture* surface = world ? world->Surface() : nullptr;
   if (!surface) return;
-  const AVFrame* frame = impl_->FrameShownAt(impl_->time);
-  if (frame) ShowFrameInWorld(*world, *frame);
+  std::size_t position = 0;
+  const AVFrame* frame = impl_->FrameShownAt(impl_->time, &position);
+  if (frame) ShowFrameInWorld(*world, *frame, FrameAgain(impl_->frames, position));
   av_frame_unref(impl_->shown.get());
 }
 

@@ -52,6 +52,7 @@ public:
   intptr_t Handle() const;                           // 0 before NewGWorld succeeded
   PicturePtr CopyPicture();                          // the world's current image; none when empty
   Picture* Surface() { return surface_.get(); }      // the pixels the movie draws into
+  const PicturePtr& SharedSurface() const { return surface_; }
 
 private:
   PicturePtr surface_;
@@ -115,7 +116,8 @@ uint64_t FramesDecoded();
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.
 int OpenMovieDecoders();
 std::size_t KeptMovieFrames();
-// Gives back every idle decoder and kept frame now, for tests and benchmarks.
+// Gives back every idle decoder and kept frame now, and their memory to the system (a render's
+// end, tests, benchmarks).
 void ReleaseIdleMovieFrames();
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/movie_frames.h"
 
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/decoder_buffers.h"
 #include "platform/decoder_pool.h"
 #include "platform/frame_cache.h"
 #include "platform/movie.h"
@@ -47,7 +49,23 @@ public:
     wake_.notify_one();
   }
 
-  void NoteRead() { lastRead_.store(FrameCache::Clock::now().time_since_epoch().count()); }
+  // Marks a read from its start to its end.
+  class Reading {
+  public:
+    explicit Reading(FrameService& service) : service_(service) {
+      ++service_.readsRunning_;
+      service_.NoteRead();
+    }
+    ~Reading() {
+      service_.NoteRead();
+      --service_.readsRunning_;
+    }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+  private:
+    FrameService& service_;
+  };
 
   DecoderPool pool{kDecoders, kDecodersPerMovie};
   FrameCache cache{kDecoders, kFramesKeptPerMovie};
@@ -65,8 +83,10 @@ private:
       if (!wake_.wait_for(lock, kIdleAfter / 2, [this] { return !jobs_.empty(); })) {
         // Only once no movie at all was read for a while: during a render a clip's next turn
         // may come late on a busy machine, and the pool's bound already holds.
+        // A read still decoding (a long catch-up after a seek) is no idle time.
         const auto now = FrameCache::Clock::now();
-        if (now - FrameCache::Clock::time_point(FrameCache::Clock::duration(lastRead_.load())) > kIdleAfter) {
+        if (readsRunning_.load() == 0 &&
+            now - FrameCache::Clock::time_point(FrameCache::Clock::duration(lastRead_.load())) > kIdleAfter) {
           lock.unlock();
           ReleaseIdle(now);
           lock.lock();
@@ -87,6 +107,10 @@ public:
   void ReleaseIdle(FrameCache::Clock::time_point before) {
     cache.DropUnusedSince(before);
     pool.CloseUnusedSince(before);
+    if (pool.OpenCount() == 0 && cache.FrameCount() == 0) {
+      ReleaseSharedDecoderBuffers();
+      malloc_trim(0);  // the frames' memory goes back to the system, not just to the heap
+    }
   }
 
   // Drops the work queued ahead and waits for the work running, then gives back everything.
@@ -102,7 +126,10 @@ public:
 private:
   std::mutex mutex_;
   std::condition_variable wake_, done_;
+  void NoteRead() { lastRead_.store(FrameCache::Clock::now().time_since_epoch().count()); }
+
   std::atomic<FrameCache::Clock::rep> lastRead_{0};
+  std::atomic<int> readsRunning_{0};
   std::deque<Job> jobs_;
   int running_ = 0;
   std::vector<std::thread> workers_;
@@ -118,7 +145,7 @@ int CoresAvailable() {
 }  // namespace
 
 int DecoderThreadCount() {
-  static const int threads = std::clamp(CoresAvailable() / 4, 1, 4);
+  static const int threads = std::clamp(CoresAvailable() / 2, 1, 4);
   return threads;
 }
 
@@ -144,7 +171,7 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
   if (position >= source_.index.samples.size()) return false;
   asked_.store(position);
   FrameService& service = FrameService::Get();
-  service.NoteRead();
+  FrameService::Reading reading(service);
   bool found = service.cache.Find(this, position, out);
   if (!found) {
     // A worker may be decoding this very sample: wait for it rather than decode it again.

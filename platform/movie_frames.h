@@ -47,8 +47,8 @@ private:
   std::atomic<std::size_t> asked_{0};
 };
 
-// Frame threads each decoder runs: the render keeps about one busy thread per core, and the
-// encoder has threads of its own.
+// Frame threads each decoder runs: half the cores, so that a clip that is slow to decode keeps
+// up with the encoder, which has threads of its own; the pool bounds how many decoders run.
 int DecoderThreadCount();
 
 }  // namespace platform

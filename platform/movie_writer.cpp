@@ -136,10 +136,10 @@ bool QTPictureMovieTrackMBS::AddPicture(const Picture& picture) {
   // when the encoder cannot take it as it is.
   const PictureData& data = picture.Data();
   writer::QueuedPicture queued;
-  queued.frame = data.frame;
+  queued.frame = data.Frame();
   queued.width = data.Width();
   queued.height = data.Height();
-  if (!data.frame || !data.rgbPending) queued.image = data.Rgb();
+  if (!queued.frame || !data.rgbPending) queued.image = data.Rgb();
   return writer_->Add(std::move(queued));
 }
 

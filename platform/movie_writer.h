@@ -111,4 +111,8 @@ private:
 // how many pictures have been offered to tracks in this process. None by default.
 void SetPictureAddedObserverForTesting(std::function<void(int64_t)> observer);
 
+// How many frames the writers have handed to their encoders as they were decoded or mixed,
+// with no conversion; for benchmarks and tests.
+uint64_t FramesEncodedUnconverted();
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -12,6 +13,14 @@ extern "C" {
 
 #include "platform/movie_writer_codecs.h"
 #include "platform/picture_frame.h"
+
+namespace platform {
+namespace {
+std::atomic<uint64_t> framesUnconverted{0};
+}  // namespace
+
+uint64_t FramesEncodedUnconverted() { return framesUnconverted.load(std::memory_order_relaxed); }
+}  // namespace platform
 
 namespace platform::writer {
 
@@ -181,8 +190,10 @@ bool TrackEncoder::EncodeFrame(const AVFrame& frame) {
 bool TrackEncoder::Encode(const QueuedPicture& picture) {
   if (picture.frame) {
     const AVFrame& frame = *picture.frame->frame;
-    if (frame.width == picture.width && frame.height == picture.height && EncodesAsItIs(frame))
+    if (frame.width == picture.width && frame.height == picture.height && EncodesAsItIs(frame)) {
+      framesUnconverted.fetch_add(1, std::memory_order_relaxed);
       return EncodeFrame(frame);
+    }
     if (picture.image.isNull()) {
       QImage image(picture.width, picture.height, QImage::Format_RGB32);
       if (image.isNull()) return Fail("out of memory", 0);

@@ -76,6 +76,7 @@ void Picture::SetPixel(int x, int y, uint32_t rgb) {
 PicturePtr Picture::Copy() const {
   auto data = std::make_unique<PictureData>();
   data->frame = data_->frame;
+  data->frameAgain = data_->frameAgain;
   data->rgbPending = data_->rgbPending;
   data->width = data_->width;
   data->height = data_->height;

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -21,7 +23,25 @@ constexpr uint32_t kBlack = 0xff000000u;
 void ConvertAtOnceWhenAsked(PictureData& data) {
   if (!rgbPicturesOnly) return;
   data.Rgb();
-  data.frame.reset();
+  data.ForgetFrame();
+}
+
+// Worlds whose pictures hold decoders' frames, most recently drawn last. Each clip has a world,
+// but only the few playing need their frames at hand: the others park theirs, which keeps the
+// frame memory of a render bounded whatever the number of clips. The event loop's thread only.
+constexpr std::size_t kWorldsHoldingFrames = 6;
+
+void NoteWorldHoldsFrame(const PicturePtr& surface) {
+  static std::vector<std::weak_ptr<Picture>> holding;
+  std::erase_if(holding, [&surface](const std::weak_ptr<Picture>& world) {
+    auto picture = world.lock();
+    return !picture || picture == surface;
+  });
+  holding.push_back(surface);
+  while (holding.size() > kWorldsHoldingFrames) {
+    if (auto oldest = holding.front().lock()) oldest->Data().Park();
+    holding.erase(holding.begin());
+  }
 }
 
 // QImage::Format_RGB32 is 0xffRRGGBB per 32-bit word, which is BGRA in memory on little endian.
@@ -84,18 +104,36 @@ const QImage& PictureData::Rgb() const {
   rgbPending = false;
   image = QImage(width, height, QImage::Format_RGB32);
   if (image.isNull()) return image;
-  if (!frame || !FrameToRgb(*frame->frame, image)) image.fill(kBlack);
+  const auto& shown = Frame();
+  if (!shown || !FrameToRgb(*shown->frame, image)) image.fill(kBlack);
   return image;
 }
 
 QImage& PictureData::WritableRgb() {
   Rgb();
-  frame.reset();
+  ForgetFrame();
   return image;
 }
 
-void PictureData::ShowFrame(std::shared_ptr<const DecodedFrame> shown, int shownWidth, int shownHeight) {
+const std::shared_ptr<const DecodedFrame>& PictureData::Frame() const {
+  if (!frame && frameAgain) frame = frameAgain();
+  return frame;
+}
+
+void PictureData::ForgetFrame() {
+  frame.reset();
+  frameAgain = nullptr;
+}
+
+void PictureData::Park() {
+  if (!rgbPending) ForgetFrame();  // the pixels are made: they are the picture now
+  else if (frameAgain) frame.reset();
+}
+
+void PictureData::ShowFrame(std::shared_ptr<const DecodedFrame> shown, int shownWidth, int shownHeight,
+                            FrameSource again) {
   frame = std::move(shown);
+  frameAgain = std::move(again);
   width = shownWidth;
   height = shownHeight;
   rgbPending = true;
@@ -110,14 +148,15 @@ std::shared_ptr<const DecodedFrame> ReferenceFrame(const AVFrame& frame) {
   return decoded;
 }
 
-void ShowFrameInWorld(GWorldMBS& world, const AVFrame& frame) {
-  Picture* surface = world.Surface();
+void ShowFrameInWorld(GWorldMBS& world, const AVFrame& frame, PictureData::FrameSource again) {
+  const PicturePtr& surface = world.SharedSurface();
   if (!surface) return;
   auto shown = ReferenceFrame(frame);
   if (!shown) return;  // out of memory: the world keeps its previous picture
   PictureData& data = surface->Data();
-  data.ShowFrame(std::move(shown), surface->Width(), surface->Height());
+  data.ShowFrame(std::move(shown), surface->Width(), surface->Height(), std::move(again));
   ConvertAtOnceWhenAsked(data);
+  NoteWorldHoldsFrame(surface);
 }
 
 PicturePtr PictureFromFrame(const AVFrame* frame, int width, int height) {
@@ -153,9 +192,13 @@ bool IsFullRange(const AVFrame& frame) {
   }
 }
 
-bool ReadsAsBt601(const AVFrame& frame) {
-  return sws_getCoefficients(frame.colorspace) == sws_getCoefficients(SWS_CS_DEFAULT);
+// By the coefficients, not their address: swscale keeps equal BT.601 rows under several
+// indexes (untagged video among them).
+bool SameCoefficients(int colorspace, int other) {
+  return std::memcmp(sws_getCoefficients(colorspace), sws_getCoefficients(other), 4 * sizeof(int)) == 0;
 }
+
+bool ReadsAsBt601(const AVFrame& frame) { return SameCoefficients(frame.colorspace, SWS_CS_DEFAULT); }
 
 bool FramePool::Prepare(int width, int height, AVPixelFormat format) {
   if (width == width_ && height == height_ && format == format_ && pools_[0]) return true;

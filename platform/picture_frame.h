@@ -21,7 +21,8 @@ struct DecodedFrame {
 std::shared_ptr<const DecodedFrame> ReferenceFrame(const AVFrame& frame);
 
 // The world's picture shows the frame (at the world's size); its pixels are made when read.
-void ShowFrameInWorld(GWorldMBS& world, const AVFrame& frame);
+// `again` decodes the same frame once more, for when the world parks it (see PictureData).
+void ShowFrameInWorld(GWorldMBS& world, const AVFrame& frame, PictureData::FrameSource again = {});
 // A picture of width x height showing the frame; black without one. None when too large.
 PicturePtr PictureFromFrame(const AVFrame* frame, int width, int height);
 
@@ -32,6 +33,8 @@ bool FrameToRgb(const AVFrame& frame, QImage& target);
 bool IsRgbFrame(const AVFrame& frame);
 bool IsFullRange(const AVFrame& frame);
 bool ReadsAsBt601(const AVFrame& frame);
+// Whether two colourspace tags convert with the same coefficients.
+bool SameCoefficients(int colorspace, int other);
 
 // Frames of one size and format whose planes come from buffer pools: a frame still held by
 // the writer's queue keeps its buffer, and the next one takes another from the pool.

@@ -16,8 +16,9 @@ namespace {
 // The frame a picture shows pixel for pixel, when it has one.
 const AVFrame* OwnSizeFrame(const Picture& picture) {
   const PictureData& data = picture.Data();
-  if (!data.frame) return nullptr;
-  const AVFrame* frame = data.frame->frame.get();
+  const auto& shown = data.Frame();
+  if (!shown) return nullptr;
+  const AVFrame* frame = shown->frame.get();
   return frame->width == data.Width() && frame->height == data.Height() ? frame : nullptr;
 }
 
@@ -43,7 +44,7 @@ bool Mixable(int format) {
 bool SameForm(const AVFrame& a, const AVFrame& b) {
   return a.format == b.format && Mixable(a.format) && a.width == b.width && a.height == b.height &&
          IsFullRange(a) == IsFullRange(b) &&
-         sws_getCoefficients(a.colorspace) == sws_getCoefficients(b.colorspace);
+         SameCoefficients(a.colorspace, b.colorspace);
 }
 
 void CopyColourTags(const AVFrame& from, AVFrame& to) {
@@ -89,7 +90,7 @@ bool MixFrames(Picture& target, const AVFrame& from, const AVFrame& to, unsigned
 
 // The target's own pixels to write over: never a copy of pixels about to be replaced.
 QImage& FreshPixels(PictureData& data, int width, int height) {
-  data.frame.reset();
+  data.ForgetFrame();
   data.rgbPending = false;
   data.uniformKey = 0;
   if (data.image.isNull() || !data.image.isDetached() || data.image.width() != width ||
@@ -110,8 +111,8 @@ void MixImages(Picture& target, const QImage& from, const QImage& to, unsigned k
 void ScaleInto(Picture& target, const Picture& source) {
   const int width = target.Width(), height = target.Height();
   const PictureData& data = source.Data();
-  if (data.frame && !RgbPicturesForTesting()) {
-    const AVFrame& frame = *data.frame->frame;
+  if (data.Frame() && !RgbPicturesForTesting()) {
+    const AVFrame& frame = *data.Frame()->frame;
     const auto format = AVPixelFormat(frame.format);
     FrameWorkspace& workspace = WorkspaceOf(target);
     workspace.scaler.reset(sws_getCachedContext(workspace.scaler.release(), frame.width, frame.height, format,

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt side of a Picture, for the platform layer and the widget code of app/ and editor/.
 #include <QImage>
+#include <functional>
 #include <memory>
 
 #include "platform/picture.h"
@@ -18,10 +19,18 @@ struct PictureData {
   int Width() const { return rgbPending ? width : image.width(); }
   int Height() const { return rgbPending ? height : image.height(); }
   // From now on the picture shows `shown` at width x height; its pixels are made when read.
-  void ShowFrame(std::shared_ptr<const DecodedFrame> shown, int width, int height);
+  // `again`, when given, decodes the same frame once more (see Park).
+  using FrameSource = std::function<std::shared_ptr<const DecodedFrame>()>;
+  void ShowFrame(std::shared_ptr<const DecodedFrame> shown, int width, int height, FrameSource again = {});
+  // What the picture shows while unwritten; a parked frame is decoded again first.
+  const std::shared_ptr<const DecodedFrame>& Frame() const;
+  void ForgetFrame();
+  // Lets go of the decoder's frame buffer while the picture can still make the same pixels.
+  void Park();
 
   mutable QImage image;  // always QImage::Format_RGB32
-  std::shared_ptr<const DecodedFrame> frame;  // what the picture shows, while unwritten
+  mutable std::shared_ptr<const DecodedFrame> frame;  // what the picture shows, while unwritten
+  mutable FrameSource frameAgain;                     // set while `frame` can be decoded again
   mutable bool rgbPending = false;            // `image` is not made yet
   int width = 0, height = 0;                  // the size while rgbPending
   std::shared_ptr<FrameWorkspace> workspace;  // made on first use, kept with the picture

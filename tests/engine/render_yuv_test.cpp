@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/module1.h"
+#include "platform/movie_writer.h"
 #include "platform/picture.h"
 #include "tests/engine/render_fixture.h"
 
@@ -12,7 +13,8 @@ namespace {
 
 struct OutputCase {
   std::string codec;
-  int tolerance;  // levels per channel
+  int tolerance;     // levels per channel
+  bool takesYuv;     // the codec's own pixel format is the clips' 4:2:0
 };
 void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.codec; }
 
@@ -64,9 +66,18 @@ public:
 TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
   MakeClips();
   platform::SetRgbPicturesForTesting(true);
+  const uint64_t before = platform::FramesEncodedUnconverted();
   const Decoded rgb = RenderMix("rgb.mov");
+  const uint64_t afterRgb = platform::FramesEncodedUnconverted();
   platform::SetRgbPicturesForTesting(false);
   const Decoded yuv = RenderMix("yuv.mov");
+  const uint64_t unconverted = platform::FramesEncodedUnconverted() - afterRgb;
+  EXPECT_EQ(afterRgb, before);
+  // The plain and scaled clips (three of five), and fades between them, skip every conversion.
+  if (GetParam().takesYuv)
+    EXPECT_GT(unconverted, uint64_t(yuv.frames) / 3);
+  else
+    EXPECT_EQ(unconverted, 0u);
   ASSERT_GE(rgb.frames, 150);
   ASSERT_EQ(yuv.frames, rgb.frames);
   ASSERT_EQ(yuv.rgb.size(), rgb.rgb.size());
@@ -81,7 +92,7 @@ TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
 // PNG keeps the pictures exactly. H.264 frames go to the encoder as they are: its lossy coding
 // of two slightly different inputs adds its own few levels.
 INSTANTIATE_TEST_SUITE_P(Codecs, RenderYuvTest,
-                         ::testing::Values(OutputCase{"png", 2}, OutputCase{"h264", 6}),
+                         ::testing::Values(OutputCase{"png", 2, false}, OutputCase{"h264", 6, true}),
                          [](const auto& info) { return info.param.codec; });
 
 }  // namespace

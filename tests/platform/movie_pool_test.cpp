@@ -2,10 +2,12 @@
 // give the right frames; each frame is decoded once; idle movies hold nothing.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/movie.h"
+#include "platform/picture_frame.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -58,6 +60,40 @@ TEST(MoviePool, MoreMoviesThanDecodersReadInTurnGiveTheirOwnFrames) {
   EXPECT_EQ(platform::KeptMovieFrames(), 0u);
   // Given back, a movie opens again where it is asked.
   EXPECT_EQ(FrameShown(*movies[3], 3, 17), 17);
+}
+
+// Each clip has a world, but only the last few drawn keep their decoder's frame; the others
+// give it back and make the same picture again when read before their next frame.
+TEST(MoviePool, WorldsNotDrawnLatelyGiveTheirFramesBackAndStillShowThem) {
+  testsupport::TempDir dir;
+  constexpr int kClips = 8;  // more than the worlds that keep their frames
+  std::vector<MoviePtr> movies;
+  std::vector<std::unique_ptr<platform::GWorldMBS>> worlds;
+  for (int clip = 0; clip < kClips; ++clip) {
+    movies.push_back(MakeMovie(dir, clip));
+    ASSERT_TRUE(movies.back());
+    worlds.push_back(std::make_unique<platform::GWorldMBS>());
+    ASSERT_TRUE(worlds.back()->NewGWorld(64, 48, 32));
+    movies.back()->ShowMovieGWorldMBS(worlds.back()->Handle());
+  }
+  auto shownInWorld = [&](int clip) {
+    auto picture = worlds[std::size_t(clip)]->CopyPicture();
+    if (!picture) return -2;
+    uint32_t rgb = picture->Pixel(32, 24);
+    return testsupport::FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), RedOf(clip));
+  };
+  for (int clip = 0; clip < kClips; ++clip) {
+    movies[std::size_t(clip)]->SetTimeMBS(movies[std::size_t(clip)]->SampleTimes().at(std::size_t(7 + clip)));
+    platform::QuickTimePollMBS();
+  }
+  int holding = 0;
+  for (const auto& world : worlds) holding += world->Surface()->Data().frame != nullptr;
+  EXPECT_LE(holding, 6);
+  platform::ReleaseIdleMovieFrames();
+  for (int clip = 0; clip < kClips; ++clip) {
+    SCOPED_TRACE("clip " + std::to_string(clip));
+    EXPECT_EQ(shownInWorld(clip), 7 + clip);
+  }
 }
 
 struct OnceCase {
