@@ -145,7 +145,7 @@ int CoresAvailable() {
 }  // namespace
 
 int DecoderThreadCount() {
-  static const int threads = std::clamp(CoresAvailable() / 2, 1, 4);
+  static const int threads = std::clamp(CoresAvailable(), 1, 4);
   return threads;
 }
 

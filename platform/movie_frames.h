@@ -47,8 +47,9 @@ private:
   std::atomic<std::size_t> asked_{0};
 };
 
-// Frame threads each decoder runs: half the cores, so that a clip that is slow to decode keeps
-// up with the encoder, which has threads of its own; the pool bounds how many decoders run.
+// Frame threads each decoder runs: one a core, up to four, so that a clip that is slow to decode
+// (a seek's catch-up, a high bitrate) keeps up with the encoder. Only the playing clips' decoders
+// are busy, and the pool bounds how many exist.
 int DecoderThreadCount();
 
 }  // namespace platform
