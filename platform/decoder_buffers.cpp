@@ -34,10 +34,6 @@ AVBufferRef* AllocateMapped(void*, std::size_t size) {
   return buffer;
 }
 
-struct PoolDeleter {
-  void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
-};
-
 class SharedPools {
 public:
   static SharedPools& Get() {
@@ -50,7 +46,7 @@ public:
     auto found = std::find_if(pools_.begin(), pools_.end(), [size](const Pool& p) { return p.size == size; });
     if (found == pools_.end()) {
       if (pools_.size() >= kPoolsKept) pools_.erase(pools_.begin());
-      std::unique_ptr<AVBufferPool, PoolDeleter> pool(av_buffer_pool_init2(size, nullptr, AllocateMapped, nullptr));
+      ff::BufferPool pool(av_buffer_pool_init2(size, nullptr, AllocateMapped, nullptr));
       if (!pool) return nullptr;
       pools_.push_back({size, std::move(pool)});
       found = pools_.end() - 1;
@@ -70,7 +66,7 @@ public:
 private:
   struct Pool {
     std::size_t size;
-    std::unique_ptr<AVBufferPool, PoolDeleter> pool;
+    ff::BufferPool pool;
   };
   std::mutex mutex_;
   std::vector<Pool> pools_;

@@ -44,14 +44,11 @@ public:
   ff::Frame Get(int width, int height, AVPixelFormat format);
 
 private:
-  struct PoolDeleter {
-    void operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
-  };
   bool Prepare(int width, int height, AVPixelFormat format);
   int width_ = 0, height_ = 0;
   AVPixelFormat format_ = AV_PIX_FMT_NONE;
   std::array<int, 4> linesizes_{};
-  std::array<std::unique_ptr<AVBufferPool, PoolDeleter>, 4> pools_;
+  std::array<ff::BufferPool, 4> pools_;
 };
 
 struct FrameWorkspace {
