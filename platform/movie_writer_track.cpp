@@ -36,8 +36,9 @@ std::unique_ptr<TrackEncoder> TrackEncoder::Open(const std::filesystem::path& pa
   track->format_ = format;
   track->path_ = path;
   track->frame_ = ff::MakeFrame();
+  track->passed_ = ff::MakeFrame();
   track->packet_ = ff::MakePacket();
-  if (!track->frame_ || !track->packet_) {
+  if (!track->frame_ || !track->passed_ || !track->packet_) {
     error = "out of memory";
     return nullptr;
   }
@@ -170,12 +171,11 @@ bool TrackEncoder::EncodesAsItIs(const AVFrame& frame) const {
 
 bool TrackEncoder::EncodeFrame(const AVFrame& frame) {
   if (failed_ || finished_) return false;
-  ff::Frame sample = ff::MakeFrame();
-  if (!sample) return Fail("out of memory", 0);
-  if (int code = av_frame_ref(sample.get(), &frame); code < 0) return Fail("frame buffer", code);
+  AVFrame* sample = passed_.get();
+  if (int code = av_frame_ref(sample, &frame); code < 0) return Fail("frame buffer", code);
   // What the decoder said about the frame is no instruction to the encoder (an I frame there
   // would force a keyframe here).
-  while (sample->nb_side_data > 0) av_frame_remove_side_data(sample.get(), sample->side_data[0]->type);
+  while (sample->nb_side_data > 0) av_frame_remove_side_data(sample, sample->side_data[0]->type);
   sample->pict_type = AV_PICTURE_TYPE_NONE;
   sample->key_frame = 0;
   sample->color_range = encoder_->color_range;
@@ -184,7 +184,9 @@ bool TrackEncoder::EncodeFrame(const AVFrame& frame) {
   sample->color_trc = encoder_->color_trc;
   sample->sample_aspect_ratio = encoder_->sample_aspect_ratio;
   StampNextFrame(*sample);
-  return Send(sample.get());
+  const bool sent = Send(sample);
+  av_frame_unref(sample);  // the encoder keeps its own reference
+  return sent;
 }
 
 bool TrackEncoder::Encode(const QueuedPicture& picture) {

@@ -78,6 +78,7 @@ private:
   AVStream* stream_ = nullptr;
   ff::Scaler scaler_;
   ff::Frame frame_;
+  ff::Frame passed_;  // a frame passed on as it is, referenced only while the encoder takes it
   ff::Packet packet_;
   std::map<int64_t, int64_t> durations_;  // by pts, for the packets still inside the encoder
   int64_t frameIndex_ = 0;
