@@ -25,9 +25,6 @@
 
 #include "app/window1.h"
 #include "bench/render_support.h"
-#include "engine/folderitemand.h"
-#include "platform/dialogs.h"
-#include "platform/folderitem.h"
 #include "platform/movie.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +32,8 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kClips = 4;
+using benchrender::ClipName;
+using benchrender::kClips;
 constexpr int kSteps = 60;
 constexpr double kFading = 0.25;  // Fading 25 of a 1 s step
 constexpr double kStart = 5;
@@ -48,8 +46,6 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string ClipName(int i) { return "clip" + std::to_string(i) + ".mp4"; }
-
 // Runs argv, waits, and gives its wall time in seconds (negative when it failed).
 double RunTimed(const std::vector<std::string>& argv) {
   const benchrender::ChildRun run = benchrender::RunChild(argv);
@@ -59,17 +55,6 @@ double RunTimed(const std::vector<std::string>& argv) {
 std::vector<std::string> Ffmpeg(std::vector<std::string> args) {
   args.insert(args.begin(), {"ffmpeg", "-y", "-nostdin", "-loglevel", "error"});
   return args;
-}
-
-int CountFrames(const fs::path& movie) {
-  std::string command = "ffprobe -v error -count_packets -select_streams v:0 -show_entries "
-                        "stream=nb_read_packets -of csv=p=0 '" + movie.string() + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return 0;
-  int frames = 0;
-  if (std::fscanf(pipe, "%d", &frames) != 1) frames = 0;
-  pclose(pipe);
-  return frames;
 }
 
 // Moving sources with temporal noise, so that decoding costs what camera footage costs.
@@ -152,20 +137,7 @@ int RenderInThisProcess(int argc, char** argv, const fs::path& clips, int count,
                         double start) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
-  auto dialogs = std::make_unique<platform::ScriptedDialogs>();
-  dialogs->folderAnswers.push_back(platform::FolderItem::FromPath(output));
-  platform::SetDialogs(std::move(dialogs));
-  auto window = std::make_unique<Window1>();
-  window->fpsfield().SetText("25");
-  window->passf(0).SetText("1");
-  window->haivy().SetText("25");
-  window->wwfield().SetText("1280");
-  window->HField().SetText("720");
-  for (int i = 0; i < count; ++i) {
-    auto clip = std::make_shared<folderitemand>(platform::FolderItem::FromPath(clips / ClipName(i)));
-    clip->startTime = start;
-    window->fft.push_back(clip);
-  }
+  auto window = benchrender::StandardMixWindow(clips, count, output, start);
   const double before = StatusMegabytes("VmRSS");
   ThreadSampler sampler;
   auto begin = Clock::now();
@@ -205,7 +177,7 @@ KovrelRun RunKovrel(const fs::path& clips, int count, const fs::path& output, do
       run.ok = true;
   }
   run.ok = pclose(pipe) == 0 && run.ok;
-  run.frames = CountFrames(output / "kovrel_output.mov");
+  run.frames = benchrender::CountFrames(output / "kovrel_output.mov");
   return run;
 }
 
@@ -298,7 +270,7 @@ Round MeasureRound(const fs::path& clips, const fs::path& work, const fs::path& 
   auto kovrel = [&] { round.kovrel = RunKovrel(clips, kClips, work / "ours60", kStart); };
   auto peer = [&] {
     round.peerSeconds = RunTimed(PeerCommand(clips, work / "peer.mov"));
-    round.peerFrames = CountFrames(work / "peer.mov");
+    round.peerFrames = benchrender::CountFrames(work / "peer.mov");
   };
   if (peerFirst) peer(), kovrel();
   else kovrel(), peer();

@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 
 constexpr int kClips = 4;
 
+inline std::string ClipName(int i) { return "clip" + std::to_string(i) + ".mp4"; }
+
 struct ChildRun {
   bool ok = false;
   double seconds = 0;
@@ -61,7 +63,7 @@ inline bool MakeClips(const fs::path& folder, int seconds) {
     source << "testsrc2=s=1280x720:r=25:d=" << seconds << ",hue=h=" << i * 90;
     auto run = RunChild({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-f", "lavfi", "-i", source.str(),
                          "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
-                         (folder / ("clip" + std::to_string(i) + ".mp4")).string()});
+                         (folder / ClipName(i)).string()});
     if (!run.ok) return false;
   }
   return true;
@@ -82,30 +84,36 @@ inline int CountFrames(const fs::path& movie, bool decode = false) {
   return frames;
 }
 
-// One render of the standard mix through the main window (P1 = 1 s, Fading 25, 1280x720 at
-// 25 fps, H.264 at the writer's default quality), each clip starting `start` seconds in;
-// `prepare` runs once the application exists.
+// The main window set up for the standard mix (P1 = 1 s, Fading 25, 1280x720 at 25 fps, H.264 at
+// the writer's default quality) with the first `count` clips of the folder, each starting
+// `start` seconds in, and the output folder answered to the folder chooser.
+inline std::unique_ptr<Window1> StandardMixWindow(const fs::path& clips, int count, const fs::path& output,
+                                                  double start) {
+  auto dialogs = std::make_unique<platform::ScriptedDialogs>();
+  dialogs->folderAnswers.push_back(platform::FolderItem::FromPath(output));
+  platform::SetDialogs(std::move(dialogs));
+  auto window = std::make_unique<Window1>();
+  window->fpsfield().SetText("25");
+  window->passf(0).SetText("1");
+  window->haivy().SetText("25");
+  window->wwfield().SetText("1280");
+  window->HField().SetText("720");
+  for (int i = 0; i < count; ++i) {
+    auto clip = std::make_shared<folderitemand>(
+        platform::FolderItem::FromPath(clips / ClipName(i)));
+    clip->startTime = start;
+    window->fft.push_back(clip);
+  }
+  return window;
+}
+
+// One render of the standard mix of the four clips; `prepare` runs once the application exists.
 inline int RenderInThisProcess(int argc, char** argv, const fs::path& clips, const fs::path& output, double start,
                                const std::function<void()>& prepare = {}) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   if (prepare) prepare();
-  auto dialogs = std::make_unique<platform::ScriptedDialogs>();
-  dialogs->folderAnswers.push_back(platform::FolderItem::FromPath(output));
-  platform::SetDialogs(std::move(dialogs));
-  Window1 window;
-  window.fpsfield().SetText("25");
-  window.passf(0).SetText("1");
-  window.haivy().SetText("25");
-  window.wwfield().SetText("1280");
-  window.HField().SetText("720");
-  for (int i = 0; i < kClips; ++i) {
-    auto clip = std::make_shared<folderitemand>(
-        platform::FolderItem::FromPath(clips / ("clip" + std::to_string(i) + ".mp4")));
-    clip->startTime = start;
-    window.fft.push_back(clip);
-  }
-  window.Thisfunction(0);
+  StandardMixWindow(clips, kClips, output, start)->Thisfunction(0);
   return fs::exists(output / "kovrel_output.mov") ? 0 : 1;
 }
 
