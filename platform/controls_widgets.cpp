@@ -43,6 +43,18 @@ QString Elided(const QWidget& widget, const std::string& text, int available) {
   return widget.fontMetrics().elidedText(Q(text), Qt::ElideRight, std::max(available, 0));
 }
 
+// No label is wide enough to show more than this many bytes of text; Qt lays out whatever it
+// is given, so a 4 MB clip name would cost seconds and hundreds of megabytes to draw.
+constexpr std::size_t kLongestShownText = 4096;
+
+// The start of `text` a label can show, cut between UTF-8 sequences and ending in an ellipsis.
+std::string ShownPart(const std::string& text) {
+  if (text.size() <= kLongestShownText) return text;
+  std::size_t end = kLongestShownText;
+  while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end) + "\xE2\x80\xA6";  // an ellipsis
+}
+
 // A label whose text is cut with an ellipsis where it does not fit.
 class ElidedLabel : public QLabel {
 public:
@@ -184,7 +196,7 @@ void Label::SetText(const std::string& text) {
 
 void Label::UpdateDisplayedText() {
   auto& label = As<QLabel>(*this);
-  label.setText(Q(text_));
+  label.setText(Q(ShownPart(text_)));
 }
 
 // ---- CheckBox

@@ -1,6 +1,6 @@
 // Text files: UTF-8 bytes as they are, "\n" written, "\n", "\r\n" and "\r" read as line ends.
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "platform/folderitem.h"
 
@@ -44,7 +44,12 @@ struct TextInputStream::Impl {
 TextInputStream::TextInputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
   std::ifstream file(path, std::ios::binary);
   if (!file.is_open()) return;
-  impl_->text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error) impl_->text.reserve(size);  // one buffer of the file's size, not a doubling chain
+  char chunk[1 << 16];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0)
+    impl_->text.append(chunk, std::size_t(file.gcount()));
   impl_->open = !file.bad();
 }
 
@@ -80,7 +85,7 @@ bool TextInputStream::EndOfFile() const { return impl_->position >= impl_->text.
 
 void TextInputStream::Close() {
   impl_->open = false;
-  impl_->text.clear();
+  std::string().swap(impl_->text);  // the stream may outlive its close: give the text back now
   impl_->position = 0;
 }
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 
+#include "app/window1_qt.h"
 #include "platform/controls_qt.h"
 #include "tests/settingslog/log_fixture.h"
 
@@ -166,6 +168,31 @@ TEST_F(LogTest, OpenAndARightClickOnLogRead_APlainClickOnLogWrites) {
   EXPECT_EQ(window->fft[0]->name(), "r.mov");
   EXPECT_FALSE(fs::exists(dir / "o00001Kovrel log.txt")) << "and wrote none";
   EXPECT_EQ(Fields(), kHeaderFields);
+}
+
+// A line of 4 MB of spaces (Windows line ends) as a field, as the name of the clip the editor
+// shows, and as a probed brightness: the values come back whole, while the editor's label hands
+// Qt's text layout no more than a label can show (the whole name cost seconds and ~100 bytes of
+// memory per byte of the log to draw).
+TEST_F(LogTest, AVeryLongLineIsReadWholeAndShownCut) {
+  const std::string spaces(std::size_t(4) << 20, ' ');
+  std::string text = "p1:" + spaces + "1\r\n" + std::string(16, '\n') + "File 1:" + spaces + "a.mov\r\n";
+  text += "file start:2\r\nBrightness:" + spaces + "-30\r\n///////////\r\n";
+  WriteWholeFile(dir / "log.txt", text);
+  window->Show();
+
+  ClickOpen(dir / "log.txt");
+
+  ASSERT_EQ(window->fft.size(), 1u);
+  EXPECT_EQ(window->fft[0]->name(), spaces + "a.mov");
+  EXPECT_EQ(window->fft[0]->startTime, 2);
+  EXPECT_EQ(window->fft[0]->brightness, -30);
+  EXPECT_EQ(window->fileeditprinttoscreen().Text(), "1/1 " + spaces + "a.mov");
+  auto* label = static_cast<QLabel*>(platform::WidgetOf(window->fileeditprinttoscreen()));
+  EXPECT_LE(label->text().size(), 4100);
+  EXPECT_TRUE(label->text().startsWith("1/1    "));
+  EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));
+  EXPECT_FALSE(window->Internals().Content().grab().isNull());  // the label paints
 }
 
 }  // namespace
