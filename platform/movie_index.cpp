@@ -64,6 +64,13 @@ void NoteVideo(Scan& scan, const AVPacket& packet, int64_t& nextGuess) {
   nextGuess = SaturatingAdd(pts, std::max<int64_t>(packet.duration, 1));
 }
 
+// Demuxers ask the callback only here and there (some never between packets): the scan asks it
+// for every packet, so that the opening's bound holds for a file of endless packets.
+bool Interrupted(AVFormatContext* input) {
+  const AVIOInterruptCB& callback = input->interrupt_callback;
+  return callback.callback && callback.callback(callback.opaque) != 0;
+}
+
 // Mov/mp4 index entries hold decode times, so the presentation times come from a demux scan
 // of the packets (no decoding), the same timestamps the decoder later hands back. Every
 // stream is read, as the end of each one's last sample bounds the movie's duration.
@@ -71,7 +78,7 @@ Scan ScanPackets(AVFormatContext* input, int videoStream) {
   Scan scan;
   auto packet = ff::MakePacket();
   int64_t nextGuess = 0;
-  while (packet && av_read_frame(input, packet.get()) >= 0) {
+  while (packet && !Interrupted(input) && av_read_frame(input, packet.get()) >= 0) {
     NoteEnd(scan, *packet);
     if (packet->stream_index == videoStream) NoteVideo(scan, *packet, nextGuess);
     av_packet_unref(packet.get());

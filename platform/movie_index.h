@@ -47,7 +47,8 @@ int32_t TimeScaleFromRates(AVRational average, AVRational real, int64_t sampleCo
                            double videoSeconds);
 
 // Reads tracks, duration, time scale and sample index of an opened input (stream info found).
-// Scans the video packets once (demuxing only) and seeks the input back to its start.
+// Scans the video packets once (demuxing only) and seeks the input back to its start. The scan
+// asks the input's interrupt callback before every packet and stops when it answers.
 MovieInfo ReadMovieInfo(AVFormatContext* input);
 
 struct OpenedInput {
@@ -55,8 +56,8 @@ struct OpenedInput {
   MovieInfo info;
 };
 
-// Opens `path` and reads its movie info, bounded in time (MovieReadAllowance) and in the size
-// of any one allocation; none for a file that is no movie or whose reading ran out of time.
+// Opens `path` and reads its movie info, bounded in work (MovieReadLimitsFor) and in the size
+// of any one allocation; none for a file that is no movie or whose reading ran out of work.
 std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path);
 
 // The position of the sample shown at `time`: the last one starting at or before it, the first

@@ -1,22 +1,26 @@
 #pragma once
-// How long the movie reader may read one file while opening and indexing it; a file that takes
-// longer is no movie. Platform-internal.
-#include <chrono>
+// How much work the movie reader may do on one file while opening and indexing it, counted in
+// bytes read and in steps (packets and FFmpeg's own checks), never in time: a loaded machine
+// must not turn a movie away. A file that needs more is no movie. Platform-internal.
 #include <cstdint>
 
 namespace platform {
 
-// A few seconds, and one more for every 64 MB of file, so that long movies on slow disks
-// still open.
-std::chrono::milliseconds MovieReadAllowance(std::uintmax_t fileBytes);
+struct MovieReadLimits {
+  std::uint64_t bytes = 0;
+  std::uint64_t steps = 0;
+};
 
-// While one lives, every movie opened is allowed `allowance` whatever its size (tests).
-class MovieReadAllowanceOverride {
+// Many times the file's size and its byte count in steps, with room for small files to spare.
+MovieReadLimits MovieReadLimitsFor(std::uintmax_t fileBytes);
+
+// While one lives, every movie opened gets `limits` whatever its size (tests).
+class MovieReadLimitsOverride {
 public:
-  explicit MovieReadAllowanceOverride(std::chrono::milliseconds allowance);
-  ~MovieReadAllowanceOverride();
-  MovieReadAllowanceOverride(const MovieReadAllowanceOverride&) = delete;
-  MovieReadAllowanceOverride& operator=(const MovieReadAllowanceOverride&) = delete;
+  explicit MovieReadLimitsOverride(MovieReadLimits limits);
+  ~MovieReadLimitsOverride();
+  MovieReadLimitsOverride(const MovieReadLimitsOverride&) = delete;
+  MovieReadLimitsOverride& operator=(const MovieReadLimitsOverride&) = delete;
 };
 
 }  // namespace platform

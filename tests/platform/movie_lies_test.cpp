@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <chrono>
 #include <functional>
 #include <fstream>
 
@@ -128,16 +127,29 @@ TEST(MovieLies, DurationNeverRunsPastTheLastSample) {
   }
 }
 
-TEST(MovieLies, OpeningThatRunsOutOfTimeGivesNone) {
+// The opening's bound counts bytes read and steps (one at least per packet of the scan): a file
+// that needs more of either than it is allowed is no movie, whatever the time it took.
+TEST(MovieLies, OpeningThatRunsOutOfWorkGivesNone) {
   testsupport::TempDir dir;
   ASSERT_TRUE(MakeFragmented(dir / "fine.mp4"));
-  {
-    platform::MovieReadAllowanceOverride none(std::chrono::milliseconds(0));
-    EXPECT_FALSE(Movie::Open(dir / "fine.mp4"));
+  const auto size = fs::file_size(dir / "fine.mp4");
+  struct Case {
+    const char* what;
+    platform::MovieReadLimits limits;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"no bytes", {0, 1'000'000}, false},
+      {"fewer bytes than the file", {size / 2, 1'000'000}, false},
+      {"fewer steps than packets", {std::uint64_t(1) << 30, 20}, false},
+      {"plenty of both", {std::uint64_t(1) << 30, 1'000'000}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::MovieReadLimitsOverride limits(c.limits);
+    EXPECT_EQ(bool(Movie::Open(dir / "fine.mp4")), c.opens);
   }
   EXPECT_TRUE(Movie::Open(dir / "fine.mp4"));
-  EXPECT_EQ(platform::MovieReadAllowance(0), std::chrono::seconds(5));
-  EXPECT_EQ(platform::MovieReadAllowance(std::uintmax_t(640) << 20), std::chrono::seconds(15));
 }
 
 }  // namespace
