@@ -8,6 +8,7 @@
 #include <QMessageBox>
 
 #include "platform/compression_dialog.h"
+#include "platform/compression_request.h"
 
 namespace platform {
 
@@ -28,16 +29,27 @@ FolderItemPtr ItemFromPath(const QString& path) {
   return FolderItem::FromPath(QFile::encodeName(path).toStdString());
 }
 
+// The writer asks through a request of its own; whichever dialogs are current answer it.
+void AnswerCompressionRequests() {
+  SetCompressionSettingsRequest([](const Picture* preview, CompressionSettings& settings) {
+    return CurrentDialogs().RequestCompressionSettings(preview, settings);
+  });
+}
+
 }  // namespace
 
 Dialogs& CurrentDialogs() {
   auto& dialogs = Installed();
-  if (!dialogs) dialogs = std::make_unique<QtDialogs>();
+  if (!dialogs) {
+    dialogs = std::make_unique<QtDialogs>();
+    AnswerCompressionRequests();
+  }
   return *dialogs;
 }
 
 std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs) {
   std::swap(Installed(), dialogs);
+  AnswerCompressionRequests();
   return dialogs;
 }
 

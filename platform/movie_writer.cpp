@@ -3,7 +3,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "platform/dialogs.h"
+#include "platform/compression_request.h"
 #include "platform/movie_segments.h"
 #include "platform/movie_writer_file.h"
 #include "platform/movie_writer_remux.h"
@@ -101,7 +101,7 @@ QTPictureMovieTrackMBS::~QTPictureMovieTrackMBS() {
 
 bool QTPictureMovieTrackMBS::RequestSettingsDialog(const Picture* preview) {
   CompressionSettings chosen = settings_;
-  if (!CurrentDialogs().RequestCompressionSettings(preview, chosen)) return false;
+  if (!RequestCompressionSettings(preview, chosen)) return false;
   settings_ = chosen;
   return true;
 }
