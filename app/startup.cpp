@@ -8,7 +8,7 @@
 #include "app/file_types.h"
 #include "app/window1.h"
 #include "engine/module1.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 int RunKovrel(int argc, char** argv) {
   // Module1's variables hold their initial values from the program's load on.

@@ -1,4 +1,4 @@
-#include "platform/folder_listing.h"
+#include "platform/core/folder_listing.h"
 
 #include <sys/stat.h>
 

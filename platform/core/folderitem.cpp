@@ -1,10 +1,10 @@
-#include "platform/folderitem.h"
+#include "platform/core/folderitem.h"
 
 #include <algorithm>
 #include <csignal>
 #include <system_error>
 
-#include "platform/folder_listing.h"
+#include "platform/core/folder_listing.h"
 
 namespace platform {
 

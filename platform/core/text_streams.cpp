@@ -2,7 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/folderitem.h"
+#include "platform/core/folderitem.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/compression_request.h"
+#include "platform/media/compression_request.h"
 
 #include <utility>
 

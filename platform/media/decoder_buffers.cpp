@@ -1,4 +1,4 @@
-#include "platform/decoder_buffers.h"
+#include "platform/media/decoder_buffers.h"
 
 #include <sys/mman.h>
 

@@ -4,7 +4,7 @@
 // picture, a cached fade frame) would hold every buffer that pool ever freed. Shared pools hold
 // only the frames in use, and a reopened decoder reuses the buffers of the last one.
 // Platform-internal; thread-safe.
-#include "platform/ffmpeg_util.h"
+#include "platform/media/ffmpeg_util.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/decoder_pool.h"
+#include "platform/media/decoder_pool.h"
 
 #include <algorithm>
 #include <climits>

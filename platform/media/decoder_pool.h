@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/frame_decoder.h"
+#include "platform/media/frame_decoder.h"
 
 namespace platform {
 

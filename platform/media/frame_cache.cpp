@@ -1,4 +1,4 @@
-#include "platform/frame_cache.h"
+#include "platform/media/frame_cache.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/ffmpeg_util.h"
+#include "platform/media/ffmpeg_util.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
-#include "platform/frame_decoder.h"
-#include "platform/decoder_buffers.h"
-#include "platform/movie.h"
+#include "platform/media/frame_decoder.h"
+#include "platform/media/decoder_buffers.h"
+#include "platform/media/movie.h"
 
 #include <atomic>
 #include <utility>

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/ffmpeg_util.h"
-#include "platform/movie_index.h"
+#include "platform/media/ffmpeg_util.h"
+#include "platform/media/movie_index.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
 // Off-screen worlds and the registry that turns their handles back into worlds.
-#include "platform/gworld_registry.h"
+#include "platform/media/gworld_registry.h"
 
 #include <map>
 #include <mutex>
 
-#include "platform/movie.h"
-#include "platform/picture_frame.h"
+#include "platform/media/movie.h"
+#include "platform/media/picture_frame.h"
 
 namespace platform {
 namespace {

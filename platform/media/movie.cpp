@@ -1,4 +1,4 @@
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 #include <algorithm>
 #include <array>
@@ -6,14 +6,14 @@
 #include <new>
 #include <vector>
 
-#include "platform/ffmpeg_util.h"
-#include "platform/frame_decoder.h"
-#include "platform/gworld_registry.h"
-#include "platform/movie_frames.h"
-#include "platform/movie_index.h"
-#include "platform/movie_segments.h"
-#include "platform/picture_frame.h"
-#include "platform/picture_qt.h"
+#include "platform/media/ffmpeg_util.h"
+#include "platform/media/frame_decoder.h"
+#include "platform/media/gworld_registry.h"
+#include "platform/media/movie_frames.h"
+#include "platform/media/movie_index.h"
+#include "platform/media/movie_segments.h"
+#include "platform/media/picture_frame.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/folderitem.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/picture.h"
 
 namespace platform {
 

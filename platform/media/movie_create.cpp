@@ -1,9 +1,9 @@
 #include <fstream>
 
-#include "platform/folderitem.h"
-#include "platform/movie_segments.h"
-#include "platform/movie_writer.h"
-#include "platform/movie_writer_remux.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie_segments.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/movie_writer_remux.h"
 
 namespace platform {
 

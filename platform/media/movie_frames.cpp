@@ -1,4 +1,4 @@
-#include "platform/movie_frames.h"
+#include "platform/media/movie_frames.h"
 
 #include <malloc.h>
 #include <sched.h>
@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/decoder_buffers.h"
-#include "platform/decoder_pool.h"
-#include "platform/frame_cache.h"
-#include "platform/movie.h"
+#include "platform/media/decoder_buffers.h"
+#include "platform/media/decoder_pool.h"
+#include "platform/media/frame_cache.h"
+#include "platform/media/movie.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/movie_index.h"
+#include "platform/media/movie_index.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ffmpeg_util.h"
+#include "platform/media/ffmpeg_util.h"
 
 namespace platform::movieindex {
 

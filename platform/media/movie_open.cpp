@@ -1,14 +1,14 @@
 // Opening a file as a movie: the one FFmpeg reader, bounded in time and in memory.
-#include "platform/movie_open.h"
+#include "platform/media/movie_open.h"
 
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <system_error>
 
-#include "platform/folderitem.h"
-#include "platform/movie.h"
-#include "platform/movie_index.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_index.h"
 
 namespace platform {
 namespace {

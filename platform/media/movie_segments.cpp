@@ -1,10 +1,10 @@
 // The edit list of a track open for editing: insertions and the samples they place.
-#include "platform/movie_segments.h"
+#include "platform/media/movie_segments.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 namespace platform {
 

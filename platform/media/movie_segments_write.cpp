@@ -4,12 +4,12 @@
 #include <map>
 #include <system_error>
 
-#include "platform/ffmpeg_util.h"
-#include "platform/movie.h"
-#include "platform/movie_segments.h"
-#include "platform/movie_writer_remux.h"
-#include "platform/movie_writer_track.h"
-#include "platform/picture_qt.h"
+#include "platform/media/ffmpeg_util.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_segments.h"
+#include "platform/media/movie_writer_remux.h"
+#include "platform/media/movie_writer_track.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 namespace {

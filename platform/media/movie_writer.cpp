@@ -1,13 +1,13 @@
-#include "platform/movie_writer.h"
+#include "platform/media/movie_writer.h"
 
 #include <cmath>
 #include <system_error>
 
-#include "platform/compression_request.h"
-#include "platform/movie_segments.h"
-#include "platform/movie_writer_file.h"
-#include "platform/movie_writer_remux.h"
-#include "platform/picture_qt.h"
+#include "platform/media/compression_request.h"
+#include "platform/media/movie_segments.h"
+#include "platform/media/movie_writer_file.h"
+#include "platform/media/movie_writer_remux.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/folderitem.h"
-#include "platform/movie.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/picture.h"
 
 namespace platform {
 

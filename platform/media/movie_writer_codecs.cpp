@@ -1,4 +1,4 @@
-#include "platform/movie_writer_codecs.h"
+#include "platform/media/movie_writer_codecs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ffmpeg_util.h"
-#include "platform/movie_writer.h"
+#include "platform/media/ffmpeg_util.h"
+#include "platform/media/movie_writer.h"
 
 namespace platform::writer {
 

@@ -1,6 +1,6 @@
-#include "platform/movie_writer_file.h"
+#include "platform/media/movie_writer_file.h"
 
-#include "platform/movie_writer_remux.h"
+#include "platform/media/movie_writer_remux.h"
 
 namespace platform {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/movie_writer_track.h"
+#include "platform/media/movie_writer_track.h"
 
 namespace platform {
 

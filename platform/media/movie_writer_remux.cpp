@@ -1,4 +1,4 @@
-#include "platform/movie_writer_remux.h"
+#include "platform/media/movie_writer_remux.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/ffmpeg_util.h"
-#include "platform/folderitem.h"
+#include "platform/media/ffmpeg_util.h"
+#include "platform/core/folderitem.h"
 
 namespace platform::writer {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/movie_writer_track.h"
+#include "platform/media/movie_writer_track.h"
 
 #include <sys/stat.h>
 
@@ -11,8 +11,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "platform/movie_writer_codecs.h"
-#include "platform/picture_frame.h"
+#include "platform/media/movie_writer_codecs.h"
+#include "platform/media/picture_frame.h"
 
 namespace platform {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/ffmpeg_util.h"
-#include "platform/movie_writer.h"
+#include "platform/media/ffmpeg_util.h"
+#include "platform/media/movie_writer.h"
 
 namespace platform {
 struct DecodedFrame;

@@ -1,9 +1,9 @@
-#include "platform/picture.h"
+#include "platform/media/picture.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/picture_qt.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 

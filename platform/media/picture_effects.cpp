@@ -3,8 +3,8 @@
 #include <array>
 #include <cmath>
 
-#include "platform/picture.h"
-#include "platform/picture_qt.h"
+#include "platform/media/picture.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 

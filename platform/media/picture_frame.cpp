@@ -1,4 +1,4 @@
-#include "platform/picture_frame.h"
+#include "platform/media/picture_frame.h"
 
 #include <QtGlobal>
 #include <atomic>
@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 namespace platform {
 namespace {

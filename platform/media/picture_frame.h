@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/ffmpeg_util.h"
-#include "platform/picture_qt.h"
+#include "platform/media/ffmpeg_util.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 

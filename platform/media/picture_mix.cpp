@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "platform/picture_frame.h"
+#include "platform/media/picture_frame.h"
 
 namespace platform {
 namespace {

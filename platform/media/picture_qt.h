@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/picture.h"
+#include "platform/media/picture.h"
 
 namespace platform {
 

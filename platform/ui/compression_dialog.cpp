@@ -1,4 +1,4 @@
-#include "platform/compression_dialog.h"
+#include "platform/ui/compression_dialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,7 +10,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "platform/picture_qt.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 namespace {

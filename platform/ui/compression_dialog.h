@@ -1,7 +1,7 @@
 #pragma once
 // The compression settings dialog (Qt), previewing a picture; used by QtDialogs.
-#include "platform/movie_writer.h"
-#include "platform/picture.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/picture.h"
 
 namespace platform {
 

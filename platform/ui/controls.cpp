@@ -5,9 +5,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "platform/controls.h"
-#include "platform/controls_qt.h"
-#include "platform/events.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/ui/events.h"
 
 namespace platform {
 

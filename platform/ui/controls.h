@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/folderitem.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/picture.h"
 
 namespace platform {
 

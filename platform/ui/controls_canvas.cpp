@@ -2,9 +2,9 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "platform/controls.h"
-#include "platform/controls_qt.h"
-#include "platform/picture_qt.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 

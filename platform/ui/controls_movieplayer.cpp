@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/controls.h"
-#include "platform/controls_qt.h"
-#include "platform/movie.h"
-#include "platform/picture_qt.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/media/movie.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The dialogs in use, and the Qt dialogs of the program.
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -7,8 +7,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
-#include "platform/compression_dialog.h"
-#include "platform/compression_request.h"
+#include "platform/ui/compression_dialog.h"
+#include "platform/media/compression_request.h"
 
 namespace platform {
 

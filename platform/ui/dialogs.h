@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/folderitem.h"
-#include "platform/movie_writer.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/picture.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // The background task, the cancel-key tracker, the keyboard and the process-wide event flags.
-#include "platform/events.h"
+#include "platform/ui/events.h"
 
 #include <QApplication>
 #include <QKeyEvent>

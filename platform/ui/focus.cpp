@@ -1,9 +1,9 @@
-#include "platform/focus.h"
+#include "platform/ui/focus.h"
 
 #include <QApplication>
 #include <QWidget>
 
-#include "platform/controls_qt.h"
+#include "platform/ui/controls_qt.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // Dialogs answered from a script, for tests.
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include "platform/controls_qt.h"
+#include "platform/ui/controls_qt.h"
 #include "tests/settingslog/log_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/folder_listing.h"
+#include "platform/core/folder_listing.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "platform/folderitem.h"
+#include "platform/core/folderitem.h"
 #include "tests/support/support.h"
 
 namespace platform {

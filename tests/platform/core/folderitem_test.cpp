@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "platform/folderitem.h"
+#include "platform/core/folderitem.h"
 #include "tests/support/support.h"
 
 namespace platform {

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/clock.h"
-#include "platform/numbers.h"
+#include "platform/core/clock.h"
+#include "platform/core/numbers.h"
 
 namespace platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <fstream>
 
-#include "platform/movie.h"
-#include "platform/movie_open.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_open.h"
 #include "tests/support/movie_mutants.h"
 #include "tests/support/support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/movie.h"
-#include "platform/picture_frame.h"
+#include "platform/media/movie.h"
+#include "platform/media/picture_frame.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 #include <sstream>
 
-#include "platform/folderitem.h"
-#include "platform/movie.h"
-#include "platform/picture_qt.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/picture_qt.h"
 #include "tests/support/support.h"
 
 namespace {

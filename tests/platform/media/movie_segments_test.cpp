@@ -6,11 +6,11 @@
 #include <map>
 #include <sstream>
 
-#include "platform/folderitem.h"
-#include "platform/movie.h"
-#include "platform/movie_segments.h"
-#include "platform/movie_writer.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_segments.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/picture.h"
 #include "tests/support/support.h"
 
 namespace {

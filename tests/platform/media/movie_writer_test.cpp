@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/dialogs.h"
-#include "platform/folderitem.h"
-#include "platform/movie_writer.h"
-#include "platform/numbers.h"
-#include "platform/picture_qt.h"
+#include "platform/ui/dialogs.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie_writer.h"
+#include "platform/core/numbers.h"
+#include "platform/media/picture_qt.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/support.h"
 

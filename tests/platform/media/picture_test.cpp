@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/picture.h"
-#include "platform/picture_qt.h"
+#include "platform/media/picture.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 namespace platform {
 namespace {

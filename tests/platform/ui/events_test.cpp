@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "platform/events.h"
+#include "platform/ui/events.h"
 
 namespace platform {
 namespace {

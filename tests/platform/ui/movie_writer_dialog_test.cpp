@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "platform/compression_dialog.h"
-#include "platform/picture_qt.h"
+#include "platform/ui/compression_dialog.h"
+#include "platform/media/picture_qt.h"
 
 namespace {
 
