@@ -1,7 +1,7 @@
 #include "app/app.h"
 
 #include "app/window1.h"
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 App& App::Instance() {
   static App app;

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/numbers.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

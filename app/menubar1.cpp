@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "app/menubar1.h"
 #include "app/menubar1_qt.h"
-#include "platform/controls.h"
-#include "platform/events.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/events.h"
 
 namespace {
 

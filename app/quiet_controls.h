@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 class textFieldand : public platform::TextField {
 public:

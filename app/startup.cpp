@@ -8,6 +8,7 @@
 #include "app/file_types.h"
 #include "app/window1.h"
 #include "engine/module1.h"
+#include "platform/ui/dialogs.h"
 
 int RunKovrel(int argc, char** argv) {
   // Module1's variables hold their initial values from the program's load on.
@@ -15,6 +16,8 @@ int RunKovrel(int argc, char** argv) {
   int status = 0;
   {
     AppEventLoop application(argc, argv);
+    // Installed before anything asks, so the writer's compression request has its dialog.
+    platform::SetDialogs(std::make_unique<platform::QtDialogs>());
     App::Instance();
     App::InstallUnhandledErrorPolicy();
     try {

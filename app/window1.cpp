@@ -10,8 +10,8 @@
 #include "app/menubar1_qt.h"
 #include "app/window1_build.h"
 #include "app/window1_qt.h"
-#include "platform/controls_qt.h"
-#include "platform/errors.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/core/errors.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "editor/qtp.h"
 #include "editor/timeline.h"
 #include "engine/folderitemand.h"
-#include "platform/controls.h"
-#include "platform/folderitem.h"
+#include "platform/ui/controls.h"
+#include "platform/core/folderitem.h"
 
 class Window1 {
 public:

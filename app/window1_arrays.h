@@ -3,7 +3,7 @@
 // in a namespace of their own because C++ cannot give a nested class the name of the window's
 // accessor for the same control (`passf` is both).
 #include "app/quiet_controls.h"
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 class Window1;
 

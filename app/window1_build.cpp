@@ -8,7 +8,7 @@
 #include "editor/canvasand.h"
 #include "editor/qtp.h"
 #include "editor/timeline.h"
-#include "platform/numbers.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

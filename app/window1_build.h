@@ -4,7 +4,7 @@
 #include <span>
 
 #include "app/control_table.h"
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 class Window1;
 

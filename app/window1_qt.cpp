@@ -8,8 +8,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 
-#include "platform/controls_qt.h"
-#include "platform/events.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/ui/events.h"
 
 void Window1Content::mousePressEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();

@@ -3,7 +3,7 @@
 #include "app/help_window.h"
 #include "app/window1.h"
 #include "engine/module1.h"
-#include "platform/focus.h"
+#include "platform/ui/focus.h"
 
 void Window1::Event_Open() {
   AcceptFileDrop("files12");

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 namespace {
 

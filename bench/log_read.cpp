@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "app/window1.h"
-#include "platform/controls.h"
-#include "platform/dialogs.h"
-#include "platform/folderitem.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/core/folderitem.h"
 
 namespace {
 

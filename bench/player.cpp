@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/window1.h"
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 namespace {
 

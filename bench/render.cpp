@@ -25,7 +25,7 @@
 
 #include "app/window1.h"
 #include "bench/render_support.h"
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bench/render_support.h"
-#include "platform/movie_writer.h"
+#include "platform/media/movie_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -18,8 +18,8 @@
 
 #include "app/window1.h"
 #include "engine/folderitemand.h"
-#include "platform/dialogs.h"
-#include "platform/folderitem.h"
+#include "platform/ui/dialogs.h"
+#include "platform/core/folderitem.h"
 
 namespace benchrender {
 

@@ -1,6 +1,6 @@
 #include "editor/canvasand.h"
 
-#include "platform/numbers.h"
+#include "platform/core/numbers.h"
 
 void canvasand::Event_Paint(platform::Graphics& g) {
   // The paint event hands over the canvas's own surface: drawing straight into it asks for no

@@ -1,7 +1,7 @@
 #pragma once
 // The preview picture canvas.
-#include "platform/controls.h"
-#include "platform/picture.h"
+#include "platform/ui/controls.h"
+#include "platform/media/picture.h"
 
 class canvasand : public platform::Canvas {
 public:

@@ -5,9 +5,9 @@
 
 #include "app/window1.h"
 #include "engine/module1.h"
-#include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 void Window1::CheckBox2_Action(platform::CheckBox&) {
   Module1::scalingbeforeaddtomov = CheckBox2().Value();

@@ -9,7 +9,7 @@
 #include "app/window1.h"
 #include "editor/clip_list_index.h"
 #include "engine/module1.h"
-#include "platform/numbers.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

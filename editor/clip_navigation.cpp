@@ -7,7 +7,7 @@
 
 #include "app/window1.h"
 #include "editor/clip_list_index.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 int32_t WrappedClipIndex(int32_t index, std::size_t count) {
   const int32_t last = int32_t(count) - 1;

@@ -13,8 +13,8 @@
 #include "app/window1.h"
 #include "editor/drop_walk.h"
 #include "engine/module1.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

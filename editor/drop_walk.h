@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/folderitem.h"
+#include "platform/ui/controls.h"
+#include "platform/core/folderitem.h"
 
 // The accepted extensions, the field's text split at every "," and kept untrimmed: an entry
 // written " mp4" does not admit mp4. No entry, or an empty first entry, turns the filter off.

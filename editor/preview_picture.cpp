@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "app/window1.h"
-#include "platform/movie.h"
-#include "platform/numbers.h"
+#include "platform/media/movie.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The preview player's buttons, its timeline and timer, the "File start" field and the
 // window's keys.
 #include "app/window1.h"
-#include "platform/movie.h"
-#include "platform/numbers.h"
-#include "platform/picture.h"
+#include "platform/media/movie.h"
+#include "platform/core/numbers.h"
+#include "platform/media/picture.h"
 
 void Window1::Timer1_Action(Window1Classes::Timer1&) {
   qtp1().Timer();

@@ -1,7 +1,7 @@
 #include "editor/qtp.h"
 
-#include "platform/movie.h"
-#include "platform/numbers.h"
+#include "platform/media/movie.h"
+#include "platform/core/numbers.h"
 
 void qtp::Event_Stop() {
   isplaying = false;

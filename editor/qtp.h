@@ -2,8 +2,8 @@
 // The preview player: a movie player that remembers the clip it was last loaded with and moves
 // that clip's file start.
 #include "engine/folderitemand.h"
-#include "platform/controls.h"
-#include "platform/folderitem.h"
+#include "platform/ui/controls.h"
+#include "platform/core/folderitem.h"
 
 class qtp : public platform::MoviePlayer {
 public:

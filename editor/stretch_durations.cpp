@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/window1.h"
-#include "platform/events.h"
-#include "platform/movie.h"
-#include "platform/numbers.h"
+#include "platform/ui/events.h"
+#include "platform/media/movie.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

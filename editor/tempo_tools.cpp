@@ -8,9 +8,9 @@
 
 #include "app/window1.h"
 #include "editor/tap_clock.h"
-#include "platform/events.h"
-#include "platform/focus.h"
-#include "platform/numbers.h"
+#include "platform/ui/events.h"
+#include "platform/ui/focus.h"
+#include "platform/core/numbers.h"
 
 namespace {
 

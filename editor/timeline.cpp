@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editor/qtp.h"
-#include "platform/numbers.h"
+#include "platform/core/numbers.h"
 
 bool timeline::Event_MouseDown(int, int) { return true; }
 

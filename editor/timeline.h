@@ -2,7 +2,7 @@
 // The position bar above the preview player.
 #include <functional>
 
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 class qtp;
 

@@ -7,9 +7,9 @@
 #include "engine/module1.h"
 #include "engine/render_math.h"
 #include "engine/render_preparation.h"
-#include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 using platform::CDbl;
 using platform::DoubleToInt;

@@ -5,9 +5,9 @@
 #include "engine/earlier_renderer.h"
 #include "engine/module1.h"
 #include "engine/picture_effects.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/events.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/ui/events.h"
 
 using platform::Picture;
 using platform::PicturePtr;

@@ -1,8 +1,8 @@
 #include "engine/folderitemand.h"
 
 #include "engine/module1.h"
-#include "platform/errors.h"
-#include "platform/numbers.h"
+#include "platform/core/errors.h"
+#include "platform/core/numbers.h"
 
 folderitemand::folderitemand(platform::FolderItemPtr file) : f(std::move(file)) {
   if (f == Module1::mon1237()) throw platform::NilObjectException();

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/folderitem.h"
-#include "platform/movie.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/picture.h"
 
 class folderitemand;
 using folderitemandPtr = std::shared_ptr<folderitemand>;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 namespace Module1 {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/folderitem.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/picture.h"
 
 // Accumulator buffer of the experimental picture effects (engine/picture_effects.h).
 class rgbm;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/picture.h"
+#include "platform/core/clock.h"
+#include "platform/media/picture.h"
 
 // Two per-pixel accumulators (planes 0 and 1) for pictures up to 1921 x 1081; all 0 when made.
 class rgbm {

@@ -5,8 +5,8 @@
 
 #include "engine/module1.h"
 #include "engine/picture_effects.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 using platform::DoubleToInt;
 using platform::Picture;

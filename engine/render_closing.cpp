@@ -4,10 +4,10 @@
 #include "app/window1.h"
 #include "engine/render_math.h"
 #include "engine/render_session.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/dialogs.h"
+#include "platform/core/errors.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 void RenderSession::CloseOutput() {
   outputMovie_->SetSaveOnClose(true);

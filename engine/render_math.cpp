@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 namespace render {
 

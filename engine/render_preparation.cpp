@@ -2,8 +2,8 @@
 // frame duration for each, and the longest plain clip found.
 #include "app/window1.h"
 #include "engine/render_preparation.h"
-#include "platform/dialogs.h"
-#include "platform/events.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/events.h"
 
 using platform::Movie;
 

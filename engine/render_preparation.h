@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/folderitemand.h"
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 
 struct FrameDurationProbe {
   double frameduration = 0;  // movie time units per frame; 0 when the movie has too few samples

@@ -9,12 +9,12 @@
 #include "engine/module1.h"
 #include "engine/render_math.h"
 #include "engine/render_preparation.h"
-#include "platform/dialogs.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/events.h"
-#include "platform/movie.h"
-#include "platform/numbers.h"
+#include "platform/ui/dialogs.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/ui/events.h"
+#include "platform/media/movie.h"
+#include "platform/core/numbers.h"
 
 using platform::CDbl;
 using platform::DoubleToInt;

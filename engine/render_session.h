@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "engine/folderitemand.h"
-#include "platform/folderitem.h"
-#include "platform/movie.h"
-#include "platform/movie_writer.h"
-#include "platform/picture.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/picture.h"
 
 class Window1;
 

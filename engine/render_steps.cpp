@@ -7,10 +7,10 @@
 #include "engine/module1.h"
 #include "engine/render_math.h"
 #include "engine/render_session.h"
-#include "platform/clock.h"
-#include "platform/errors.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/core/clock.h"
+#include "platform/core/errors.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 
 using platform::CDbl;
 using platform::DoubleToInt;

@@ -1,7 +1,7 @@
 // The earlier renderer variant, which no command reaches.
 #include "app/window1.h"
 #include "engine/earlier_renderer.h"
-#include "platform/events.h"
+#include "platform/ui/events.h"
 
 void Window1::ThisfunctionOLD(int32_t) {
   platform::RenderRunningScope running;

@@ -3,10 +3,10 @@
 
 #include "app/window1.h"
 #include "engine/module1.h"
-#include "platform/dialogs.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
-#include "platform/picture.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
+#include "platform/media/picture.h"
 #include "settingslog/settings_log_format.h"
 #include "settingslog/textinputstreamb.h"
 

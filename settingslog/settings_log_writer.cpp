@@ -3,8 +3,8 @@
 
 #include "app/window1.h"
 #include "engine/module1.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 #include "settingslog/settings_log_format.h"
 
 namespace {

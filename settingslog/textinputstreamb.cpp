@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "platform/events.h"
+#include "platform/ui/events.h"
 
 textinputstreamb::textinputstreamb(const platform::FolderItemPtr& file) {
   if (!file) return;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <set>
 
-#include "platform/focus.h"
+#include "platform/ui/focus.h"
 #include "tests/app/window_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "app/app.h"
 #include "app/window1.h"
 #include "app/window1_qt.h"
-#include "platform/controls_qt.h"
-#include "platform/errors.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/core/errors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/quiet_controls.h"
-#include "platform/controls_qt.h"
+#include "platform/ui/controls_qt.h"
 
 namespace {
 

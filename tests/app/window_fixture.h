@@ -12,8 +12,8 @@
 #include "app/window1.h"
 #include "engine/module1.h"
 #include "app/window1_qt.h"
-#include "platform/controls_qt.h"
-#include "platform/events.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/ui/events.h"
 
 struct HandlerCall {
   std::string handler;

@@ -15,7 +15,7 @@
 
 #include "app/help_window.h"
 #include "engine/module1.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "tests/app/window_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <QTest>
 
 #include "engine/module1.h"
-#include "platform/controls_qt.h"
-#include "platform/events.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/ui/events.h"
 #include "tests/editor/list_fixture.h"
 
 namespace {

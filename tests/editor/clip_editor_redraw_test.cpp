@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "engine/module1.h"
-#include "platform/controls_qt.h"
+#include "platform/ui/controls_qt.h"
 #include "tests/editor/list_fixture.h"
 
 using Names = std::vector<std::string>;

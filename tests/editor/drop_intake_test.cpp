@@ -9,8 +9,8 @@
 
 #include "app/window1_qt.h"
 #include "editor/drop_walk.h"
-#include "platform/controls_qt.h"
-#include "platform/events.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/ui/events.h"
 #include "tests/editor/list_fixture.h"
 
 namespace fs = std::filesystem;

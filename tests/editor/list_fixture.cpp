@@ -7,7 +7,7 @@
 
 #include "app/window1_qt.h"
 #include "engine/module1.h"
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 
 namespace {
 

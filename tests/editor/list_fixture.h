@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/window1.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "tests/support/support.h"
 
 // Movies shared by every test (never written to): 25 fps except where said.

@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <fstream>
 
-#include "platform/controls_qt.h"
-#include "platform/folderitem.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/core/folderitem.h"
 
 namespace playertest {
 

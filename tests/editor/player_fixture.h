@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/window1.h"
-#include "platform/picture.h"
+#include "platform/media/picture.h"
 #include "tests/support/support.h"
 
 namespace playertest {

@@ -2,7 +2,7 @@
 // it goes, what it is made from, and the cache that keeps it from being remade.
 #include <algorithm>
 
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 #include "tests/editor/player_fixture.h"
 
 namespace playertest {

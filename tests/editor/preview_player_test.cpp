@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/window1_qt.h"
-#include "platform/controls_qt.h"
-#include "platform/movie.h"
-#include "platform/numbers.h"
+#include "platform/ui/controls_qt.h"
+#include "platform/media/movie.h"
+#include "platform/core/numbers.h"
 #include "tests/editor/player_fixture.h"
 
 namespace playertest {

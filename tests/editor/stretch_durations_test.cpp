@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/folderitem.h"
-#include "platform/movie.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
 #include "tests/editor/list_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/window1_qt.h"
 #include "editor/tap_clock.h"
-#include "platform/events.h"
+#include "platform/ui/events.h"
 #include "tests/editor/list_fixture.h"
 
 namespace {

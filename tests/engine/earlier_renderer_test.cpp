@@ -2,7 +2,7 @@
 
 #include "app/done_window.h"
 #include "engine/module1.h"
-#include "platform/events.h"
+#include "platform/ui/events.h"
 #include "tests/engine/render_fixture.h"
 #include "tests/support/support.h"
 

@@ -11,8 +11,8 @@
 #include <utility>
 
 #include "engine/module1.h"
-#include "platform/errors.h"
-#include "platform/picture.h"
+#include "platform/core/errors.h"
+#include "platform/media/picture.h"
 #include "tests/support/support.h"
 
 namespace {

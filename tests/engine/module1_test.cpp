@@ -8,7 +8,7 @@
 #include <fstream>
 #include <limits>
 
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "tests/support/support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/module1.h"
 #include "engine/picture_effects.h"
-#include "platform/picture.h"
+#include "platform/media/picture.h"
 
 namespace {
 

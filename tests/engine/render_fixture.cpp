@@ -8,8 +8,8 @@
 
 #include "app/done_window.h"
 #include "engine/module1.h"
-#include "platform/events.h"
-#include "platform/folderitem.h"
+#include "platform/ui/events.h"
+#include "platform/core/folderitem.h"
 
 RenderTest::RenderTest() = default;
 RenderTest::~RenderTest() = default;

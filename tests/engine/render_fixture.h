@@ -13,7 +13,7 @@
 
 #include "app/window1.h"
 #include "engine/folderitemand.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "tests/support/support.h"
 
 class QTimer;

@@ -6,9 +6,9 @@
 #include "app/app.h"
 #include "app/done_window.h"
 #include "app/window1_qt.h"
-#include "platform/controls.h"
-#include "platform/events.h"
-#include "platform/numbers.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/events.h"
+#include "platform/core/numbers.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {

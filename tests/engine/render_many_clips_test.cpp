@@ -9,7 +9,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {

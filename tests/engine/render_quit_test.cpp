@@ -8,8 +8,8 @@
 
 #include "app/done_window.h"
 #include "app/window1_qt.h"
-#include "platform/controls.h"
-#include "platform/events.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/events.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <regex>
 
 #include "app/done_window.h"
-#include "platform/events.h"
-#include "platform/movie_writer.h"
+#include "platform/ui/events.h"
+#include "platform/media/movie_writer.h"
 #include "tests/engine/render_fixture.h"
 #include "tests/support/file_size_limit.h"
 

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "engine/module1.h"
-#include "platform/movie_writer.h"
-#include "platform/picture.h"
+#include "platform/media/movie_writer.h"
+#include "platform/media/picture.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/earlier_renderer.h"
 #include "engine/render_math.h"
 #include "engine/render_session.h"
-#include "platform/events.h"
+#include "platform/ui/events.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {

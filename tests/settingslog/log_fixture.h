@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/window1.h"
-#include "platform/dialogs.h"
+#include "platform/ui/dialogs.h"
 #include "tests/support/support.h"
 
 // A 64 x 48 movie of 3 frames at 25 fps, shared by every test (copied, never written to).

@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 
 #include "app/window1_qt.h"
-#include "platform/controls_qt.h"
+#include "platform/ui/controls_qt.h"
 #include "tests/settingslog/log_fixture.h"
 
 namespace {

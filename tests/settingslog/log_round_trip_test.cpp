@@ -1,7 +1,7 @@
 // A log written by the writer reads back into the same settings, up to the writer's masks.
 #include <gtest/gtest.h>
 
-#include "platform/picture.h"
+#include "platform/media/picture.h"
 #include "tests/settingslog/log_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The settings log writer: the exact text, the never-overwrite name, and when nothing is written.
 #include <gtest/gtest.h>
 
-#include "platform/events.h"
-#include "platform/picture.h"
+#include "platform/ui/events.h"
+#include "platform/media/picture.h"
 #include "settingslog/settings_log_format.h"
 #include "tests/settingslog/log_fixture.h"
 #include "tests/support/file_size_limit.h"

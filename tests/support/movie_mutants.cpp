@@ -6,9 +6,9 @@
 #include <functional>
 #include <map>
 
-#include "platform/folderitem.h"
-#include "platform/movie.h"
-#include "platform/movie_writer.h"
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_writer.h"
 #include "tests/support/support.h"
 
 namespace testsupport {

@@ -1,0 +1,92 @@
+// Text files: UTF-8 bytes as they are, "\n" written, "\n", "\r\n" and "\r" read as line ends.
+#include <fstream>
+#include <system_error>
+
+#include "platform/core/folderitem.h"
+
+namespace platform {
+
+struct TextOutputStream::Impl {
+  std::ofstream file;
+  bool written = false;  // what the last close found
+};
+
+TextOutputStream::TextOutputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
+  KeepRunningPastFileSizeLimit();
+  impl_->file.open(path, std::ios::binary | std::ios::trunc);
+}
+
+TextOutputStream::~TextOutputStream() { Close(); }
+
+bool TextOutputStream::IsOpen() const { return impl_->file.is_open(); }
+
+void TextOutputStream::Write(const std::string& text) {
+  if (IsOpen()) impl_->file.write(text.data(), std::streamsize(text.size()));
+}
+
+void TextOutputStream::WriteLine(const std::string& text) { Write(text + "\n"); }
+
+// A failed write or flush leaves the stream's fail bit set; closing flushes what is left.
+bool TextOutputStream::Close() {
+  if (!IsOpen()) return impl_->written;
+  impl_->file.close();
+  impl_->written = !impl_->file.fail();
+  return impl_->written;
+}
+
+// Text files the program reads are small (settings logs): read whole at open.
+struct TextInputStream::Impl {
+  bool open = false;
+  std::string text;
+  size_t position = 0;
+};
+
+TextInputStream::TextInputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) return;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (!error) impl_->text.reserve(size);  // one buffer of the file's size, not a doubling chain
+  char chunk[1 << 16];
+  while (file.read(chunk, sizeof chunk) || file.gcount() > 0)
+    impl_->text.append(chunk, std::size_t(file.gcount()));
+  impl_->open = !file.bad();
+}
+
+TextInputStream::~TextInputStream() = default;
+
+bool TextInputStream::IsOpen() const { return impl_->open; }
+
+std::string TextInputStream::ReadLine() {
+  const std::string& text = impl_->text;
+  size_t& position = impl_->position;
+  if (position >= text.size()) return "";
+  size_t end = text.find_first_of("\r\n", position);
+  if (end == std::string::npos) end = text.size();
+  std::string line = text.substr(position, end - position);
+  position = end;
+  if (position < text.size() && text[position] == '\r') {
+    ++position;
+    if (position < text.size() && text[position] == '\n') ++position;
+  } else if (position < text.size()) {
+    ++position;  // "\n"
+  }
+  return line;
+}
+
+std::string TextInputStream::ReadAll() {
+  if (impl_->position >= impl_->text.size()) return "";
+  std::string rest = impl_->text.substr(impl_->position);
+  impl_->position = impl_->text.size();
+  return rest;
+}
+
+bool TextInputStream::EndOfFile() const { return impl_->position >= impl_->text.size(); }
+
+void TextInputStream::Close() {
+  impl_->open = false;
+  std::string().swap(impl_->text);  // the stream may outlive its close: give the text back now
+  impl_->position = 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// The decoders (each an open file and a codec) of all movies together, bounded in number: the
+// least recently used idle one is closed when another is needed. Platform-internal; thread-safe.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/media/frame_decoder.h"
+
+namespace platform {
+
+class DecoderPool {
+public:
+  using Clock = std::chrono::steady_clock;
+
+  // `capacity` decoders open at once, `perOwner` of them for one movie (two places at once).
+  DecoderPool(int capacity, int perOwner);
+  ~DecoderPool();
+
+  // Takes one of the owner's idle decoders out of the pool: the one standing closest behind
+  // `targetPts`, else (when the owner may open no other) its least recently used one. None:
+  // the caller opens a new decoder after Reserve().
+  std::unique_ptr<DecoderCursor> Take(const void* owner, int64_t targetPts);
+  // Makes a place for a decoder about to be opened, closing the least recently used idle ones.
+  void Reserve();
+  // Puts a taken (or newly opened) decoder back; none gives back a reserved place unused.
+  void Give(const void* owner, std::unique_ptr<DecoderCursor> cursor);
+  // Closes every idle decoder of the owner.
+  void Forget(const void* owner);
+  // Closes the idle decoders not used since `before`.
+  void CloseUnusedSince(Clock::time_point before);
+
+  int OpenCount();  // idle and taken, for tests
+
+private:
+  struct Entry {
+    const void* owner = nullptr;
+    std::unique_ptr<DecoderCursor> cursor;
+    uint64_t lastUse = 0;
+    Clock::time_point usedAt;
+  };
+  // Removes the entries matching `closes` under the lock; they are closed after it.
+  template <typename Pred>
+  void CloseWhere(Pred closes);
+
+  const int capacity_, perOwner_;
+  std::mutex mutex_;
+  std::vector<Entry> idle_;
+  int taken_ = 0;
+  uint64_t useClock_ = 0;
+};
+
+}  // namespace platform

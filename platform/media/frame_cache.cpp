@@ -1,0 +1,88 @@
+#include "platform/media/frame_cache.h"
+
+#include <algorithm>
+
+namespace platform {
+
+FrameCache::FrameCache(int movies, int framesPerMovie)
+    : movies_(std::max(1, movies)), framesPerMovie_(std::max(1, framesPerMovie)) {}
+
+FrameCache::~FrameCache() = default;
+
+FrameCache::Movie* FrameCache::Touch(const void* owner) {
+  auto found = std::find_if(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner == owner; });
+  if (found == kept_.end()) return nullptr;
+  found->lastUse = ++useClock_;
+  found->usedAt = Clock::now();
+  return &*found;
+}
+
+const FrameCache::Kept* FrameCache::FindKept(const Movie& movie, std::size_t position) const {
+  for (const auto& kept : movie.frames)
+    if (kept.position == position) return &kept;
+  return nullptr;
+}
+
+bool FrameCache::Find(const void* owner, std::size_t position, AVFrame* out) {
+  std::lock_guard lock(mutex_);
+  Movie* movie = Touch(owner);
+  const Kept* kept = movie ? FindKept(*movie, position) : nullptr;
+  if (!kept) return false;
+  av_frame_unref(out);
+  return av_frame_ref(out, kept->frame.get()) >= 0;
+}
+
+bool FrameCache::Has(const void* owner, std::size_t position) {
+  std::lock_guard lock(mutex_);
+  Movie* movie = Touch(owner);
+  return movie && FindKept(*movie, position);
+}
+
+void FrameCache::Put(const void* owner, std::size_t position, const AVFrame& frame) {
+  ff::Frame copy = ff::MakeFrame();
+  if (!copy || av_frame_ref(copy.get(), &frame) < 0) return;
+  std::vector<Kept> dropped;  // released after the lock
+  std::lock_guard lock(mutex_);
+  Movie* movie = Touch(owner);
+  if (!movie) {
+    if (int(kept_.size()) >= movies_) {
+      auto oldest = std::min_element(kept_.begin(), kept_.end(),
+                                     [](const Movie& a, const Movie& b) { return a.lastUse < b.lastUse; });
+      for (auto& kept : oldest->frames) dropped.push_back(std::move(kept));
+      kept_.erase(oldest);
+    }
+    kept_.push_back({owner, {}, ++useClock_, Clock::now()});
+    movie = &kept_.back();
+  }
+  if (FindKept(*movie, position)) return;
+  movie->frames.push_back({position, std::move(copy)});
+  while (int(movie->frames.size()) > framesPerMovie_) {
+    dropped.push_back(std::move(movie->frames.front()));
+    movie->frames.erase(movie->frames.begin());
+  }
+}
+
+void FrameCache::Forget(const void* owner) {
+  std::vector<Movie> dropped;
+  std::lock_guard lock(mutex_);
+  auto first = std::stable_partition(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner != owner; });
+  std::move(first, kept_.end(), std::back_inserter(dropped));
+  kept_.erase(first, kept_.end());
+}
+
+void FrameCache::DropUnusedSince(Clock::time_point before) {
+  std::vector<Movie> dropped;
+  std::lock_guard lock(mutex_);
+  auto first = std::stable_partition(kept_.begin(), kept_.end(), [before](const Movie& m) { return m.usedAt >= before; });
+  std::move(first, kept_.end(), std::back_inserter(dropped));
+  kept_.erase(first, kept_.end());
+}
+
+std::size_t FrameCache::FrameCount() {
+  std::lock_guard lock(mutex_);
+  std::size_t count = 0;
+  for (const auto& movie : kept_) count += movie.frames.size();
+  return count;
+}
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// The most recently decoded frames of a few movies, by sample position, so that a frame asked
+// for again soon (a crossfade's outgoing frames are the first of that clip's next turn) is not
+// decoded twice. Bounded in movies and in frames per movie; the frames are references to the
+// decoders' buffers. Platform-internal; thread-safe.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/media/ffmpeg_util.h"
+
+namespace platform {
+
+class FrameCache {
+public:
+  using Clock = std::chrono::steady_clock;
+
+  FrameCache(int movies, int framesPerMovie);
+  ~FrameCache();
+
+  // A new reference to the owner's frame for `position` into `out` (unreferenced first).
+  bool Find(const void* owner, std::size_t position, AVFrame* out);
+  bool Has(const void* owner, std::size_t position);
+  // Keeps a reference to `frame`; the owner's oldest frame, or the least recently used movie's
+  // frames, make room.
+  void Put(const void* owner, std::size_t position, const AVFrame& frame);
+  void Forget(const void* owner);
+  void DropUnusedSince(Clock::time_point before);
+
+  std::size_t FrameCount();  // for tests
+
+private:
+  struct Kept {
+    std::size_t position;
+    ff::Frame frame;
+  };
+  struct Movie {
+    const void* owner = nullptr;
+    std::vector<Kept> frames;  // in the order they were decoded
+    uint64_t lastUse = 0;
+    Clock::time_point usedAt;
+  };
+  Movie* Touch(const void* owner);  // under the lock; none when the owner keeps nothing
+  const Kept* FindKept(const Movie& movie, std::size_t position) const;
+
+  const int movies_, framesPerMovie_;
+  std::mutex mutex_;
+  std::vector<Movie> kept_;
+  uint64_t useClock_ = 0;
+};
+
+}  // namespace platform

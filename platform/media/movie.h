@@ -1,0 +1,123 @@
+#pragma once
+// Movies read through FFmpeg. Every movie time given or taken here is in the movie's own time
+// scale: 100 x its video track's average frame rate, rounded (2500 at 25 fps, 2997 at 29.97);
+// 600 for a movie without a video track. Sample times count from the first video sample (0).
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/folderitem.h"
+#include "platform/media/picture.h"
+
+namespace platform {
+
+struct TrackMedia;       // movie_segments.h
+class SegmentTimeline;
+
+class QTTrackMBS {
+public:
+  QTTrackMBS(int width, int height) : width_(width), height_(height) {}
+  // A track that can give segments (`media`) and, in a movie opened for editing, take them.
+  QTTrackMBS(int width, int height, std::shared_ptr<const TrackMedia> media,
+             std::weak_ptr<SegmentTimeline> edits = {})
+      : width_(width), height_(height), media_(std::move(media)), edits_(std::move(edits)) {}
+  int Width() const { return width_; }  // 0 for sound and every other non-video track
+  int Height() const { return height_; }
+
+  // Inserts srcDuration units of this track from srcIn (its movie's units) into `dest` at dstIn
+  // (dest's movie's units); the movie of `dest` makes the edit when it is flattened or closed
+  // (movie_segments.h). False when this track has no samples to give, `dest` is no track of a
+  // movie open for editing, or the segment is empty.
+  bool InsertTrackSegment(QTTrackMBS& dest, int32_t srcIn, int32_t srcDuration, int32_t dstIn);
+  const std::shared_ptr<const TrackMedia>& Media() const { return media_; }
+
+private:
+  int width_, height_;
+  std::shared_ptr<const TrackMedia> media_;  // none for tracks that are not video
+  std::weak_ptr<SegmentTimeline> edits_;
+};
+using QTTrackPtr = std::shared_ptr<QTTrackMBS>;
+
+// An off-screen world a movie draws its current frame into.
+class GWorldMBS {
+public:
+  GWorldMBS();
+  ~GWorldMBS();
+  GWorldMBS(const GWorldMBS&) = delete;  // a handle names one world
+  GWorldMBS& operator=(const GWorldMBS&) = delete;
+  bool NewGWorld(int width, int height, int depth);  // true when made (depth 32 or 24)
+  intptr_t Handle() const;                           // 0 before NewGWorld succeeded
+  PicturePtr CopyPicture();                          // the world's current image; none when empty
+  Picture* Surface() { return surface_.get(); }      // the pixels the movie draws into
+  const PicturePtr& SharedSurface() const { return surface_; }
+
+private:
+  PicturePtr surface_;
+  intptr_t handle_ = 0;
+};
+using GWorldPtr = std::shared_ptr<GWorldMBS>;
+
+// A movie file opened for reading. Not copyable; share it through MoviePtr.
+//
+// Contract:
+// - Open gives none for a file that is no movie (text, empty, missing, unreadable). A movie
+//   with no video track opens, with base size 0 x 0, no samples and time scale 600.
+// - The sample index (start times of the video samples in presentation order) is built once
+//   at open without decoding.
+// - The frame shown at a time is the last sample starting at or before it; a time before the
+//   first sample shows the first, a time past the last shows the last.
+// - A frame that cannot be decoded leaves the world's previous image in place; no FFmpeg error
+//   escapes as an exception.
+class Movie {
+public:
+  static MoviePtr Open(const std::filesystem::path& path);
+  ~Movie();
+  Movie(const Movie&) = delete;
+  Movie& operator=(const Movie&) = delete;
+
+  double DurationMBS() const;  // seconds
+  int32_t TimeScaleMBS() const;
+  int TrackCountMBS() const;
+  QTTrackPtr GetTrackIndexMBS(int index) const;  // 1..TrackCountMBS; none outside
+  int BaseMovieWidth() const;
+  int BaseMovieHeight() const;
+
+  // The start of the first video sample that begins strictly after `time`, with that sample's
+  // length in `duration`; false past the last sample, leaving both as they were.
+  bool NextInterestingVideoTimeMBS(int32_t& time, int32_t& duration) const;
+  const std::vector<int32_t>& SampleTimes() const;  // the index, ascending
+
+  void SetTimeMBS(int32_t time);  // the frame is drawn into the world at the next poll
+  int32_t TimeMBS() const;
+  int ShowMovieGWorldMBS(intptr_t gworldHandle);  // 0 when bound, -1 for an unknown handle
+  void DrawPending();  // draw the frame at the current time into the world, when one is due
+
+  // A new picture at the base size holding the frame shown at `time`; none without video.
+  PicturePtr MoviePictureFramesMBS(double time);
+
+  struct Impl;
+
+private:
+  explicit Movie(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// After it, every movie whose time was set has drawn that frame into its world.
+void QuickTimePollMBS();
+
+// How many video frames the layer has decoded since the program started, across all movies
+// and threads; for benchmarks.
+uint64_t FramesDecoded();
+
+// Decoders open for all movies together (bounded, whatever the number of movies) and decoded
+// frames kept for them; both go by themselves a few seconds after the last read of any movie.
+int OpenMovieDecoders();
+std::size_t KeptMovieFrames();
+// Gives back every idle decoder and kept frame now, and their memory to the system (a render's
+// end, tests, benchmarks).
+void ReleaseIdleMovieFrames();
+
+}  // namespace platform

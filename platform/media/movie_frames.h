@@ -1,0 +1,55 @@
+#pragma once
+// One movie's decoded frames. The decoders come from one bounded pool shared by all movies,
+// recent frames from one bounded cache, and worker threads decode a few samples ahead of the
+// one asked for. Once no movie was read for a while, no movie holds a decoder or a frame.
+// Platform-internal.
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "platform/media/ffmpeg_util.h"
+#include "platform/media/movie_index.h"
+
+namespace platform {
+
+// What a decoder needs to read a movie's video again; fixed when the movie opens.
+struct VideoSource {
+  std::filesystem::path path;
+  ff::CodecParameters parameters;
+  AVRational timeBase{0, 1};
+  int stream = -1;
+  movieindex::Index index;
+};
+
+class MovieFrames : public std::enable_shared_from_this<MovieFrames> {
+public:
+  static std::shared_ptr<MovieFrames> Make(VideoSource source);
+  ~MovieFrames();
+  MovieFrames(const MovieFrames&) = delete;
+  MovieFrames& operator=(const MovieFrames&) = delete;
+
+  // A new reference to the frame shown for sample `position` in `out`; false when nothing
+  // decodes (then `out` is left as it was). The same frames as decoding on this thread alone.
+  bool FrameAt(std::size_t position, AVFrame* out);
+
+  // The worker's part: decodes up to `count` samples after `position` into the cache,
+  // stopping when the owner has asked for another sample since.
+  void DecodeAhead(std::size_t position, int count);
+
+private:
+  explicit MovieFrames(VideoSource source);
+  bool Decode(std::size_t position, AVFrame* out);  // with decodeMutex_ held
+
+  const VideoSource source_;
+  std::mutex decodeMutex_;  // one decoder of this movie runs at a time
+  std::atomic<std::size_t> asked_{0};
+};
+
+// Frame threads each decoder runs: one a core, up to four, so that a clip that is slow to decode
+// (a seek's catch-up, a high bitrate) keeps up with the encoder. Only the playing clips' decoders
+// are busy, and the pool bounds how many exist.
+int DecoderThreadCount();
+
+}  // namespace platform

@@ -1,0 +1,98 @@
+// Opening a file as a movie: the one FFmpeg reader, bounded in work and in memory.
+#include "platform/media/movie_open.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <system_error>
+
+#include "platform/core/folderitem.h"
+#include "platform/media/movie.h"
+#include "platform/media/movie_index.h"
+
+namespace platform {
+namespace {
+
+// A real movie is read about once while it opens and is indexed, a few times where its tracks
+// lie far apart; a file that makes the demuxer loop reads on, or takes steps without reading.
+constexpr std::uint64_t kReadSlackBytes = std::uint64_t(256) << 20;
+constexpr std::uint64_t kReadsPerFile = 32;
+constexpr std::uint64_t kStepSlack = 1'000'000;
+constexpr std::uint64_t kStepsPerFileByte = 4;
+// No single allocation of FFmpeg's may be larger: a header claiming billions of samples makes
+// a demuxer reserve gigabytes for them, while a real 8K frame needs a fraction of this.
+constexpr std::size_t kLargestAllocation = std::size_t(512) << 20;
+
+std::atomic<bool> overridden{false};
+std::atomic<std::uint64_t> overrideBytes{0}, overrideSteps{0};
+
+// The work left to one opening, and whether it ran out.
+struct Budget {
+  MovieReadLimits limits;
+  std::uint64_t steps = 0;
+  bool spent = false;
+};
+
+// The callback's own argument is the input, whose `opaque` holds the budget while the reader
+// owns it: the input's I/O keeps a copy of the callback for as long as it lives. Every call is
+// a step; the bytes are those read through whatever I/O context the input reads from.
+int Interrupt(void* opaque) {
+  const auto* input = static_cast<AVFormatContext*>(opaque);
+  auto* budget = static_cast<Budget*>(input->opaque);
+  if (!budget) return 0;
+  const std::uint64_t bytes = input->pb ? std::uint64_t(std::max<int64_t>(input->pb->bytes_read, 0)) : 0;
+  if (++budget->steps > budget->limits.steps || bytes > budget->limits.bytes) budget->spent = true;
+  return budget->spent ? 1 : 0;
+}
+
+void BoundAllocations() {
+  static std::once_flag once;
+  std::call_once(once, [] { av_max_alloc(kLargestAllocation); });
+}
+
+MovieReadLimits LimitsFor(const std::filesystem::path& path) {
+  if (overridden.load()) return {overrideBytes.load(), overrideSteps.load()};
+  std::error_code error;
+  std::uintmax_t bytes = std::filesystem::file_size(path, error);
+  return MovieReadLimitsFor(error ? 0 : bytes);
+}
+
+}  // namespace
+
+MovieReadLimits MovieReadLimitsFor(std::uintmax_t fileBytes) {
+  return {kReadSlackBytes + kReadsPerFile * fileBytes, kStepSlack + kStepsPerFileByte * fileBytes};
+}
+
+MovieReadLimitsOverride::MovieReadLimitsOverride(MovieReadLimits limits) {
+  overrideBytes = limits.bytes;
+  overrideSteps = limits.steps;
+  overridden = true;
+}
+
+MovieReadLimitsOverride::~MovieReadLimitsOverride() { overridden = false; }
+
+namespace movieindex {
+
+std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path) {
+  BoundAllocations();
+  Budget budget{LimitsFor(path)};
+  AVFormatContext* opened = avformat_alloc_context();
+  if (!opened) return std::nullopt;
+  opened->opaque = &budget;
+  opened->interrupt_callback = {Interrupt, opened};
+  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
+  OpenedInput result{ff::InputContext(opened), {}};
+  if (avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams == 0) return std::nullopt;
+  result.info = ReadMovieInfo(opened);
+  if (budget.spent) return std::nullopt;
+  opened->opaque = nullptr;  // reads after the open are the player's and the renderer's
+  return result;
+}
+
+}  // namespace movieindex
+
+MoviePtr FolderItem::OpenAsMovie() { return Movie::Open(Path()); }
+
+MoviePtr FolderItem::OpenAsMovieMBS() { return Movie::Open(Path()); }
+
+}  // namespace platform

@@ -1,0 +1,245 @@
+#include "platform/media/picture_frame.h"
+
+#include <QtGlobal>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "platform/media/movie.h"
+
+namespace platform {
+namespace {
+
+std::atomic<bool> rgbPicturesOnly{false};
+
+constexpr uint32_t kBlack = 0xff000000u;
+
+// Pictures made the way every picture was made before frames were kept: converted at once.
+void ConvertAtOnceWhenAsked(PictureData& data) {
+  if (!rgbPicturesOnly) return;
+  data.Rgb();
+  data.ForgetFrame();
+}
+
+// Worlds whose pictures hold decoders' frames, most recently drawn last. Each clip has a world,
+// but only the few playing need their frames at hand: the others park theirs, which keeps the
+// frame memory of a render bounded whatever the number of clips. The event loop's thread only.
+constexpr std::size_t kWorldsHoldingFrames = 6;
+
+void NoteWorldHoldsFrame(const PicturePtr& surface) {
+  static std::vector<std::weak_ptr<Picture>> holding;
+  std::erase_if(holding, [&surface](const std::weak_ptr<Picture>& world) {
+    auto picture = world.lock();
+    return !picture || picture == surface;
+  });
+  holding.push_back(surface);
+  while (holding.size() > kWorldsHoldingFrames) {
+    if (auto oldest = holding.front().lock()) oldest->Data().Park();
+    holding.erase(holding.begin());
+  }
+}
+
+// QImage::Format_RGB32 is 0xffRRGGBB per 32-bit word, which is BGRA in memory on little endian.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr AVPixelFormat kRgb32 = AV_PIX_FMT_BGRA;
+#else
+constexpr AVPixelFormat kRgb32 = AV_PIX_FMT_ARGB;
+#endif
+
+// Frames into Format_RGB32 images, reusing the scaler while the frames and target keep their
+// form. Exact rounding, so that a mix of two frames' planes converts as the mix of their pixels.
+class RgbConverter {
+public:
+  bool Convert(const AVFrame& frame, QImage& target) {
+    if (frame.width < 1 || frame.height < 1 || target.isNull()) return false;
+    Key key{frame.width, frame.height, frame.format, target.width(), target.height(), frame.colorspace,
+            IsFullRange(frame)};
+    if (!scaler_ || !(key == key_)) {
+      scaler_.reset(sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), target.width(),
+                                   target.height(), kRgb32, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                   nullptr, nullptr, nullptr));
+      if (!scaler_) return false;
+      // Untagged video is read as BT.601, as the ffmpeg tools do.
+      if (!IsRgbFrame(frame))
+        sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(frame.colorspace), key.fullRange ? 1 : 0,
+                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+      key_ = key;
+    }
+    uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
+    int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
+    if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return false;
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) MakeOpaque(target);
+    return true;
+  }
+
+private:
+  struct Key {
+    int width = 0, height = 0, format = -1, targetWidth = 0, targetHeight = 0, colorspace = -1;
+    bool fullRange = false;
+    bool operator==(const Key&) const = default;
+  };
+  static void MakeOpaque(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+      auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) line[x] |= kBlack;
+    }
+  }
+  ff::Scaler scaler_;
+  Key key_;
+};
+
+}  // namespace
+
+void SetRgbPicturesForTesting(bool on) { rgbPicturesOnly = on; }
+bool RgbPicturesForTesting() { return rgbPicturesOnly; }
+
+const QImage& PictureData::Rgb() const {
+  if (!rgbPending) return image;
+  rgbPending = false;
+  image = QImage(width, height, QImage::Format_RGB32);
+  if (image.isNull()) return image;
+  const auto& shown = Frame();
+  if (!shown || !FrameToRgb(*shown->frame, image)) image.fill(kBlack);
+  return image;
+}
+
+QImage& PictureData::WritableRgb() {
+  Rgb();
+  ForgetFrame();
+  return image;
+}
+
+const std::shared_ptr<const DecodedFrame>& PictureData::Frame() const {
+  if (!frame && frameAgain) frame = frameAgain();
+  return frame;
+}
+
+void PictureData::ForgetFrame() {
+  frame.reset();
+  frameAgain = nullptr;
+}
+
+void PictureData::Park() {
+  if (!rgbPending) ForgetFrame();  // the pixels are made: they are the picture now
+  else if (frameAgain) frame.reset();
+}
+
+void PictureData::ShowFrame(std::shared_ptr<const DecodedFrame> shown, int shownWidth, int shownHeight,
+                            FrameSource again) {
+  frame = std::move(shown);
+  frameAgain = std::move(again);
+  width = shownWidth;
+  height = shownHeight;
+  rgbPending = true;
+  image = QImage();
+  uniformKey = 0;
+}
+
+std::shared_ptr<const DecodedFrame> ReferenceFrame(const AVFrame& frame) {
+  auto decoded = std::make_shared<DecodedFrame>();
+  decoded->frame = ff::MakeFrame();
+  if (!decoded->frame || av_frame_ref(decoded->frame.get(), &frame) < 0) return nullptr;
+  return decoded;
+}
+
+void ShowFrameInWorld(GWorldMBS& world, const AVFrame& frame, PictureData::FrameSource again) {
+  const PicturePtr& surface = world.SharedSurface();
+  if (!surface) return;
+  auto shown = ReferenceFrame(frame);
+  if (!shown) return;  // out of memory: the world keeps its previous picture
+  PictureData& data = surface->Data();
+  data.ShowFrame(std::move(shown), surface->Width(), surface->Height(), std::move(again));
+  ConvertAtOnceWhenAsked(data);
+  NoteWorldHoldsFrame(surface);
+}
+
+PicturePtr PictureFromFrame(const AVFrame* frame, int width, int height) {
+  if (width < 1 || height < 1) return nullptr;
+  auto data = std::make_unique<PictureData>();
+  data->ShowFrame(frame ? ReferenceFrame(*frame) : nullptr, width, height);
+  ConvertAtOnceWhenAsked(*data);
+  if (!data->rgbPending && data->image.isNull()) return nullptr;
+  return std::make_shared<Picture>(std::move(data));
+}
+
+bool FrameToRgb(const AVFrame& frame, QImage& target) {
+  // Pictures are read on the event loop's thread and the writer's: one scaler for each.
+  thread_local RgbConverter converter;
+  return converter.Convert(frame, target);
+}
+
+bool IsRgbFrame(const AVFrame& frame) {
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+  return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+bool IsFullRange(const AVFrame& frame) {
+  switch (frame.format) {
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_YUVJ440P:
+    case AV_PIX_FMT_YUVJ411P:
+      return true;
+    default:
+      return frame.color_range == AVCOL_RANGE_JPEG;
+  }
+}
+
+// By the coefficients, not their address: swscale keeps equal BT.601 rows under several
+// indexes (untagged video among them).
+bool SameCoefficients(int colorspace, int other) {
+  return std::memcmp(sws_getCoefficients(colorspace), sws_getCoefficients(other), 4 * sizeof(int)) == 0;
+}
+
+bool ReadsAsBt601(const AVFrame& frame) { return SameCoefficients(frame.colorspace, SWS_CS_DEFAULT); }
+
+bool FramePool::Prepare(int width, int height, AVPixelFormat format) {
+  if (width == width_ && height == height_ && format == format_ && pools_[0]) return true;
+  for (auto& pool : pools_) pool.reset();
+  format_ = AV_PIX_FMT_NONE;
+  // Rows padded to 64 bytes, and a little slack after each plane, for the SIMD readers.
+  if (av_image_fill_linesizes(linesizes_.data(), format, FFALIGN(width, 64)) < 0) return false;
+  std::array<ptrdiff_t, 4> strides{};
+  for (int p = 0; p < 4; ++p) strides[std::size_t(p)] = linesizes_[std::size_t(p)];
+  std::array<size_t, 4> sizes{};
+  if (av_image_fill_plane_sizes(sizes.data(), format, height, strides.data()) < 0) return false;
+  for (std::size_t p = 0; p < 4; ++p) {
+    if (sizes[p] == 0) continue;
+    pools_[p].reset(av_buffer_pool_init(sizes[p] + 64, nullptr));
+    if (!pools_[p]) return false;
+  }
+  width_ = width, height_ = height, format_ = format;
+  return true;
+}
+
+ff::Frame FramePool::Get(int width, int height, AVPixelFormat format) {
+  if (!Prepare(width, height, format)) return nullptr;
+  ff::Frame frame = ff::MakeFrame();
+  if (!frame) return nullptr;
+  for (std::size_t p = 0; p < 4; ++p) {
+    if (!pools_[p]) continue;
+    frame->buf[p] = av_buffer_pool_get(pools_[p].get());
+    if (!frame->buf[p]) return nullptr;
+    frame->data[p] = frame->buf[p]->data;
+    frame->linesize[p] = linesizes_[p];
+  }
+  frame->width = width;
+  frame->height = height;
+  frame->format = format;
+  return frame;
+}
+
+FrameWorkspace& WorkspaceOf(Picture& picture) {
+  auto& workspace = picture.Data().workspace;
+  if (!workspace) workspace = std::make_shared<FrameWorkspace>();
+  return *workspace;
+}
+
+}  // namespace platform

@@ -1,0 +1,147 @@
+// Scaling a picture to the output size and crossfading two pictures, on the planes of decoded
+// frames where both sides have them, into buffers reused from frame to frame.
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "platform/media/picture_frame.h"
+
+namespace platform {
+namespace {
+
+// The frame a picture shows pixel for pixel, when it has one.
+const AVFrame* OwnSizeFrame(const Picture& picture) {
+  const PictureData& data = picture.Data();
+  const auto& shown = data.Frame();
+  if (!shown) return nullptr;
+  const AVFrame* frame = shown->frame.get();
+  return frame->width == data.Width() && frame->height == data.Height() ? frame : nullptr;
+}
+
+// Formats of 8-bit samples whose planes mix sample by sample.
+bool Mixable(int format) {
+  switch (format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_NV12:
+    case AV_PIX_FMT_GRAY8:
+    case AV_PIX_FMT_RGB24:
+    case AV_PIX_FMT_BGR24:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SameForm(const AVFrame& a, const AVFrame& b) {
+  return a.format == b.format && Mixable(a.format) && a.width == b.width && a.height == b.height &&
+         IsFullRange(a) == IsFullRange(b) &&
+         SameCoefficients(a.colorspace, b.colorspace);
+}
+
+void CopyColourTags(const AVFrame& from, AVFrame& to) {
+  to.color_range = from.color_range;
+  to.colorspace = from.colorspace;
+  to.color_primaries = from.color_primaries;
+  to.color_trc = from.color_trc;
+  to.chroma_location = from.chroma_location;
+}
+
+// out = from x (256 - keep) / 256 + to x keep / 256, rounded; keep is 0..256.
+void MixRow(uint8_t* out, const uint8_t* from, const uint8_t* to, int count, unsigned keep) {
+  const unsigned take = 256 - keep;
+  for (int i = 0; i < count; ++i) out[i] = uint8_t((from[i] * take + to[i] * keep + 128) >> 8);
+}
+
+// The incoming picture's weight in 256ths, from the grey the crossfade mask had: the same
+// steps as a mask drawn with Graphics.
+unsigned IncomingWeight(double amount) {
+  const unsigned grey = HSV(0, 0, std::min(amount, 1.0)).blue;
+  return grey + (grey >> 7);
+}
+
+bool MixFrames(Picture& target, const AVFrame& from, const AVFrame& to, unsigned keep) {
+  ff::Frame out = WorkspaceOf(target).pool.Get(to.width, to.height, AVPixelFormat(to.format));
+  if (!out) return false;
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(to.format));
+  const int planes = av_pix_fmt_count_planes(AVPixelFormat(to.format));
+  for (int p = 0; p < planes; ++p) {
+    const int bytes = av_image_get_linesize(AVPixelFormat(to.format), to.width, p);
+    const bool chroma = (p == 1 || p == 2) && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB);
+    const int rows = chroma ? AV_CEIL_RSHIFT(to.height, descriptor->log2_chroma_h) : to.height;
+    for (int y = 0; y < rows; ++y)
+      MixRow(out->data[p] + std::ptrdiff_t(y) * out->linesize[p], from.data[p] + std::ptrdiff_t(y) * from.linesize[p],
+             to.data[p] + std::ptrdiff_t(y) * to.linesize[p], bytes, keep);
+  }
+  CopyColourTags(to, *out);
+  auto shown = std::make_shared<DecodedFrame>();
+  shown->frame = std::move(out);
+  target.Data().ShowFrame(std::move(shown), to.width, to.height);
+  return true;
+}
+
+// The target's own pixels to write over: never a copy of pixels about to be replaced.
+QImage& FreshPixels(PictureData& data, int width, int height) {
+  data.ForgetFrame();
+  data.rgbPending = false;
+  data.uniformKey = 0;
+  if (data.image.isNull() || !data.image.isDetached() || data.image.width() != width ||
+      data.image.height() != height)
+    data.image = QImage(width, height, QImage::Format_RGB32);
+  return data.image;
+}
+
+void MixImages(Picture& target, const QImage& from, const QImage& to, unsigned keep) {
+  QImage& out = FreshPixels(target.Data(), to.width(), to.height());
+  if (out.isNull() || from.size() != to.size()) return;
+  for (int y = 0; y < to.height(); ++y)
+    MixRow(out.scanLine(y), from.constScanLine(y), to.constScanLine(y), to.width() * 4, keep);
+}
+
+}  // namespace
+
+void ScaleInto(Picture& target, const Picture& source) {
+  const int width = target.Width(), height = target.Height();
+  const PictureData& data = source.Data();
+  if (data.Frame() && !RgbPicturesForTesting()) {
+    const AVFrame& frame = *data.Frame()->frame;
+    const auto format = AVPixelFormat(frame.format);
+    FrameWorkspace& workspace = WorkspaceOf(target);
+    workspace.scaler.reset(sws_getCachedContext(workspace.scaler.release(), frame.width, frame.height, format,
+                                                width, height, format, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    ff::Frame out = workspace.scaler ? workspace.pool.Get(width, height, format) : nullptr;
+    if (out && sws_scale(workspace.scaler.get(), frame.data, frame.linesize, 0, frame.height, out->data,
+                         out->linesize) > 0) {
+      CopyColourTags(frame, *out);
+      auto shown = std::make_shared<DecodedFrame>();
+      shown->frame = std::move(out);
+      target.Data().ShowFrame(std::move(shown), width, height);
+      return;
+    }
+  }
+  target.Graphics()->DrawPicture(source, 0, 0, width, height, 0, 0, source.Width(), source.Height());
+}
+
+bool CrossfadeInto(Picture& target, const Picture& outgoing, const Picture& incoming, double amount) {
+  const int width = target.Width(), height = target.Height();
+  if (RgbPicturesForTesting() || outgoing.Width() != width || outgoing.Height() != height ||
+      incoming.Width() != width || incoming.Height() != height)
+    return false;
+  const unsigned keep = IncomingWeight(amount);
+  const AVFrame* from = OwnSizeFrame(outgoing);
+  const AVFrame* to = OwnSizeFrame(incoming);
+  if (from && to && SameForm(*from, *to) && MixFrames(target, *from, *to, keep)) return true;
+  // A solid colour, an adjusted clip, or frames of two forms: mixed as 32-bit pixels.
+  MixImages(target, ImageOf(outgoing), ImageOf(incoming), keep);
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// Movies read through the shared, bounded decoders: more movies than decoders, read in turn,
+// give the right frames; each frame is decoded once; idle movies hold nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media/movie.h"
+#include "platform/media/picture_frame.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using platform::Movie;
+using platform::MoviePtr;
+
+constexpr int kFrames = 40;
+
+int RedOf(int clip) { return 20 + clip * 28; }
+
+// H.264 with B-frames and a keyframe every 12 frames: reading back needs seeks and reordering.
+MoviePtr MakeMovie(const testsupport::TempDir& dir, int clip, int frames = kFrames) {
+  auto file = dir / ("clip" + std::to_string(clip) + ".mp4");
+  if (!testsupport::MakeNumberedClip(file, 64, 48, 25, frames, RedOf(clip),
+                                     {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv444p", "-qp", "0"}))
+    return nullptr;
+  return Movie::Open(file);
+}
+
+// The frame number the movie shows for sample `n`, -1 when it shows another clip.
+int FrameShown(Movie& movie, int clip, int n) {
+  auto picture = movie.MoviePictureFramesMBS(movie.SampleTimes().at(std::size_t(n)));
+  if (!picture) return -2;
+  uint32_t rgb = picture->Pixel(picture->Width() / 2, picture->Height() / 2);
+  return testsupport::FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), RedOf(clip));
+}
+
+TEST(MoviePool, MoreMoviesThanDecodersReadInTurnGiveTheirOwnFrames) {
+  testsupport::TempDir dir;
+  std::vector<MoviePtr> movies;
+  for (int clip = 0; clip < 8; ++clip) {
+    movies.push_back(MakeMovie(dir, clip));
+    ASSERT_TRUE(movies.back());
+  }
+  EXPECT_EQ(platform::OpenMovieDecoders(), 0) << "opening reads the index and closes the file";
+  // Forward runs, jumps back and ahead, every movie in turn: each read may find its decoder
+  // given back to another movie.
+  const std::vector<int> walk{0, 1, 2, 3, 30, 31, 5, 6, 39, 12, 13, 11, 24, 25, 26, 2, 20};
+  for (std::size_t step = 0; step < walk.size(); ++step) {
+    for (int clip = 0; clip < int(movies.size()); ++clip) {
+      const int n = (walk[step] + clip * 5) % kFrames;
+      SCOPED_TRACE("clip " + std::to_string(clip) + " sample " + std::to_string(n));
+      EXPECT_EQ(FrameShown(*movies[std::size_t(clip)], clip, n), n);
+    }
+    EXPECT_LE(platform::OpenMovieDecoders(), 6);
+  }
+  platform::ReleaseIdleMovieFrames();
+  EXPECT_EQ(platform::OpenMovieDecoders(), 0);
+  EXPECT_EQ(platform::KeptMovieFrames(), 0u);
+  // Given back, a movie opens again where it is asked.
+  EXPECT_EQ(FrameShown(*movies[3], 3, 17), 17);
+}
+
+// Each clip has a world, but only the last few drawn keep their decoder's frame; the others
+// give it back and make the same picture again when read before their next frame.
+TEST(MoviePool, WorldsNotDrawnLatelyGiveTheirFramesBackAndStillShowThem) {
+  testsupport::TempDir dir;
+  constexpr int kClips = 8;  // more than the worlds that keep their frames
+  std::vector<MoviePtr> movies;
+  std::vector<std::unique_ptr<platform::GWorldMBS>> worlds;
+  for (int clip = 0; clip < kClips; ++clip) {
+    movies.push_back(MakeMovie(dir, clip));
+    ASSERT_TRUE(movies.back());
+    worlds.push_back(std::make_unique<platform::GWorldMBS>());
+    ASSERT_TRUE(worlds.back()->NewGWorld(64, 48, 32));
+    movies.back()->ShowMovieGWorldMBS(worlds.back()->Handle());
+  }
+  auto shownInWorld = [&](int clip) {
+    auto picture = worlds[std::size_t(clip)]->CopyPicture();
+    if (!picture) return -2;
+    uint32_t rgb = picture->Pixel(32, 24);
+    return testsupport::FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), RedOf(clip));
+  };
+  for (int clip = 0; clip < kClips; ++clip) {
+    movies[std::size_t(clip)]->SetTimeMBS(movies[std::size_t(clip)]->SampleTimes().at(std::size_t(7 + clip)));
+    platform::QuickTimePollMBS();
+  }
+  int holding = 0;
+  for (const auto& world : worlds) holding += world->Surface()->Data().frame != nullptr;
+  EXPECT_LE(holding, 6);
+  platform::ReleaseIdleMovieFrames();
+  for (int clip = 0; clip < kClips; ++clip) {
+    SCOPED_TRACE("clip " + std::to_string(clip));
+    EXPECT_EQ(shownInWorld(clip), 7 + clip);
+  }
+}
+
+struct OnceCase {
+  std::string name;
+  std::vector<std::pair<int, int>> runs;  // samples first..last read in turn, in this order
+  int leastDecodes, mostDecodes;  // the work decoding ahead may or may not have done
+};
+
+void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
+
+class MoviePoolOnce : public ::testing::TestWithParam<OnceCase> {};
+
+TEST_P(MoviePoolOnce, DecodesEachSampleOnce) {
+  const auto& c = GetParam();
+  testsupport::TempDir dir;
+  auto movie = MakeMovie(dir, 1, 60);
+  ASSERT_TRUE(movie);
+  platform::ReleaseIdleMovieFrames();
+  const uint64_t before = platform::FramesDecoded();
+  for (auto [first, last] : c.runs) {
+    for (int n = first; n <= last; ++n) {
+      SCOPED_TRACE("sample " + std::to_string(n));
+      EXPECT_EQ(FrameShown(*movie, 1, n), n);
+    }
+  }
+  movie.reset();  // ends the decoding ahead
+  const auto decoded = int(platform::FramesDecoded() - before);
+  EXPECT_GE(decoded, c.leastDecodes);
+  EXPECT_LE(decoded, c.mostDecodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, MoviePoolOnce,
+    ::testing::Values(
+        OnceCase{"Straight", {{0, 59}}, 60, 60},
+        // A crossfade's outgoing frames are the first of that clip's next turn.
+        OnceCase{"FadeFramesReadAgain", {{0, 29}, {24, 59}}, 60, 60},
+        // A clip crossfading into itself: two places read in turn, each with a decoder going
+        // forward (0-3, and 24-33 from the keyframe), not one decoder seeking at every read.
+        OnceCase{"TwoPlacesInTurn", {{0, 0}, {30, 30}, {1, 1}, {31, 31}, {2, 2}, {32, 32}, {3, 3}, {33, 33}}, 14, 30}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
