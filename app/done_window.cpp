@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "platform/ui/controls.h"
+
 namespace {
 
 QPointer<doneprocessing> openDoneWindow;
@@ -65,7 +67,7 @@ void doneprocessing::CreateControls() {
   auto* label = new ClickKeepingLabel(this);
   label->setObjectName("Label1");
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPointSize(33);
+  font.setPixelSize(platform::TextPixelSize(33));
   font.setBold(false);
   font.setItalic(false);
   font.setUnderline(false);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "platform/core/numbers.h"
+#include "platform/ui/controls.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void helpwindow::CreateControls() {
   auto* text = new QTextEdit(this);
   text->setObjectName("TextArea1");
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPointSizeF(kDefaultTextSize);
+  font.setPixelSize(platform::TextPixelSize(kDefaultTextSize));
   text->setFont(font);
   text->setGeometry(kTextLeft, kTextTop, 524, 457);
   text->setFrameShape(QFrame::StyledPanel);
@@ -113,6 +114,9 @@ QPushButton* helpwindow::MakeButton(const char* name, const char* caption, int l
   button->setObjectName(name);
   button->setGeometry(left, 7, 60, 22);
   button->setFocusPolicy(Qt::NoFocus);
+  QFont font = button->font();
+  font.setPixelSize(platform::kSystemTextSize);
+  button->setFont(font);
   return button;
 }
 
@@ -121,11 +125,11 @@ QPushButton* helpwindow::BevelButton1() const { return findChild<QPushButton*>("
 QPushButton* helpwindow::BevelButton2() const { return findChild<QPushButton*>("BevelButton2"); }
 QPushButton* helpwindow::BevelButton3() const { return findChild<QPushButton*>("BevelButton3"); }
 
-double helpwindow::TextSize() const { return TextArea1()->font().pointSizeF(); }
+double helpwindow::TextSize() const { return TextArea1()->font().pixelSize(); }
 
-void helpwindow::SetTextSize(double points) {
+void helpwindow::SetTextSize(double size) {
   QFont font = TextArea1()->font();
-  font.setPointSizeF(points);
+  font.setPixelSize(platform::TextPixelSize(size));
   TextArea1()->setFont(font);
 }
 

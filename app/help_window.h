@@ -25,7 +25,8 @@ public:
   void BevelButton3_Action();
 
   double TextSize() const;
-  void SetTextSize(double points);
+  // In pixels, as every text size of the program.
+  void SetTextSize(double size);
   QString TextFont() const;
 
 protected:
@@ -51,9 +52,9 @@ double DateTotalSeconds();
 // The number of the font "FONT" picks at that time among fontCount fonts; -1 when there is none.
 int HelpFontNumber(double totalSeconds, int fontCount);
 // The largest size "+" gives. Beyond it laying out the help text grows costly, and takes minutes
-// at a few thousand points; a character at this size already fills much of the text area.
+// at a few thousand; a character at this size already fills much of the text area.
 constexpr int kLargestHelpTextSize = 236;
-// The sizes "-" and "+" give for a size: at least one point apart, "-" never below 2, "+" never
+// The sizes "-" and "+" give for a size: at least one pixel apart, "-" never below 2, "+" never
 // above the largest size.
 int SmallerTextSize(double size);
 int LargerTextSize(double size);

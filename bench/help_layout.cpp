@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   helpwindow help;
   help.show();
-  std::printf("%8s %10s %10s %10s\n", "points", "ratio", "lowest", "highest");
+  std::printf("%8s %10s %10s %10s\n", "pixels", "ratio", "lowest", "highest");
   for (double size = kDefaultSize; size <= kLargestMeasured; size = Unbounded(size)) {
     const Ratio ratio = RatioToDefault(help, size);
     std::printf("%8.0f %10.2f %10.2f %10.2f%s\n", size, ratio.median, ratio.low, ratio.high,

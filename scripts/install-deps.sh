@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what Kovrel needs to build, run and test on Debian 12. Quick when all is there.
 set -euo pipefail
+# fonts-dejavu-core: the default font, which the main window's caption sizes are chosen to fit.
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-  googletest libgtest-dev xvfb xauth x11-utils xdotool libx11-dev)
+  googletest libgtest-dev xvfb xauth x11-utils xdotool libx11-dev
+  fonts-dejavu-core)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

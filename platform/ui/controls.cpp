@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/controls_qt.h"
@@ -168,9 +170,20 @@ bool DragItem::NextItem() {
 
 Control::~Control() = default;
 
+namespace {
+void ApplyFont(QWidget& widget, double size, bool bold) {
+  QFont font = QApplication::font(&widget);
+  font.setPixelSize(TextPixelSize(size));
+  font.setBold(bold);
+  widget.setFont(font);
+}
+}  // namespace
+
 RectControl::RectControl(std::unique_ptr<ControlImpl> impl) : impl_(std::move(impl)) {
   impl_->events = std::make_unique<ControlEvents>(*this);
   impl_->widget->installEventFilter(impl_->events.get());
+  // Qt's own default is in points and grows with the screen's dpi.
+  ApplyFont(*impl_->widget, textSize_, bold_);
 }
 
 RectControl::~RectControl() {
@@ -213,17 +226,13 @@ void RectControl::SetFocus() {
 
 bool RectControl::HasFocus() const { return impl_->widget->hasFocus(); }
 
-namespace {
-void ApplyFont(QWidget& widget, double size, bool bold) {
-  QFont font = QApplication::font(&widget);
-  if (size > 0) font.setPointSizeF(size);
-  font.setBold(bold);
-  widget.setFont(font);
+int TextPixelSize(double size) {
+  if (!(size > 0)) return kSystemTextSize;
+  return static_cast<int>(std::lround(std::clamp(size, 1.0, 10000.0)));
 }
-}  // namespace
 
-void RectControl::SetTextSize(double points) {
-  textSize_ = points;
+void RectControl::SetTextSize(double size) {
+  textSize_ = size;
   ApplyFont(*impl_->widget, textSize_, bold_);
   UpdateDisplayedText();
 }

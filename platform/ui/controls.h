@@ -20,6 +20,12 @@
 
 namespace platform {
 
+// Text sizes are pixels, as on the 72-dpi screens the stored sizes were made for: a size n is
+// drawn n pixels high whatever the screen's dpi. The system's size (0) is 11: at 12, a caption
+// of the main window no longer fits its control in DejaVu Sans, Debian's wide default font.
+constexpr int kSystemTextSize = 11;
+int TextPixelSize(double size);
+
 // Runs code that the event loop started. An exception that escapes it is handed to the
 // unhandled-exception handler (none installed: it is dropped) and ends there.
 void RunEventHandler(const std::function<void()>& handler);
@@ -87,9 +93,9 @@ public:
   void SetFocus();
   bool HasFocus() const;
 
-  // Text style for controls that show text; 0 is the system's size.
+  // Text style for controls that show text; 0 is the system's size (see TextPixelSize).
   double TextSize() const { return textSize_; }
-  void SetTextSize(double points);
+  void SetTextSize(double size);
   bool Bold() const { return bold_; }
   void SetBold(bool bold);
   Color TextColor() const { return textColor_; }

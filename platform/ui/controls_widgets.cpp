@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QUrl>
 #include <algorithm>
@@ -53,6 +54,24 @@ std::string ShownPart(const std::string& text) {
   std::size_t end = kLongestShownText;
   while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end) + "\xE2\x80\xA6";  // an ellipsis
+}
+
+// The width the style really draws a caption in, inside the control's frame and margins.
+int CaptionWidth(const QToolButton& button) {
+  QStyleOptionToolButton option;
+  option.initFrom(&button);
+  option.subControls = QStyle::SC_ToolButton;
+  option.toolButtonStyle = Qt::ToolButtonTextOnly;
+  const QStyle& style = *button.style();
+  const int frame = style.pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &button);
+  return style.subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButton, &button).width() -
+         2 * frame;
+}
+
+int CaptionWidth(const QAbstractButton& button, QStyle::SubElement contents) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  return button.style()->subElementRect(contents, &option, &button).width();
 }
 
 // A label whose text is cut with an ellipsis where it does not fit.
@@ -214,9 +233,7 @@ void CheckBox::SetCaption(const std::string& caption) {
 
 void CheckBox::UpdateDisplayedText() {
   auto& box = As<QCheckBox>(*this);
-  const int indicator = box.style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &box) +
-                        box.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &box);
-  box.setText(Elided(box, caption_, box.width() - indicator - 2));
+  box.setText(Elided(box, caption_, CaptionWidth(box, QStyle::SE_CheckBoxContents)));
   box.setToolTip(box.text() == Q(caption_) ? QString() : Q(caption_));
 }
 
@@ -255,11 +272,10 @@ void Button::SetCaption(const std::string& caption) {
 
 void Button::UpdateDisplayedText() {
   auto& button = As<QAbstractButton>(*this);
-  // A bevel button draws its caption nearly edge to edge; a push button keeps its margins.
-  const int margin = qobject_cast<QToolButton*>(&button) != nullptr
-                         ? 3
-                         : button.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &button);
-  button.setText(Elided(button, caption_, button.width() - 2 * margin - 2));
+  const auto* bevel = qobject_cast<const QToolButton*>(&button);
+  const int available = bevel != nullptr ? CaptionWidth(*bevel)
+                                         : CaptionWidth(button, QStyle::SE_PushButtonContents);
+  button.setText(Elided(button, caption_, available));
   button.setToolTip(button.text() == Q(caption_) ? QString() : Q(caption_));
 }
 

@@ -89,12 +89,12 @@ TEST_F(WindowsTest, DoneWindowIsOneFramelessBlueWindowSayingDoneProcessing) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), "Done processing");
   EXPECT_EQ(label->geometry(), QRect(36, 162, 504, 88));
-  EXPECT_EQ(label->font().pointSize(), 33);
+  EXPECT_EQ(label->font().pixelSize(), 33);
   EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0x66, 0xCC, 0xFF));
   EXPECT_TRUE(label->alignment() & Qt::AlignHCenter);
 }
 
-TEST(HelpTextSize, MinusAndPlusStepAtLeastOnePointAndMinusStopsAtTwo) {
+TEST(HelpTextSize, MinusAndPlusStepAtLeastOnePixelAndMinusStopsAtTwo) {
   struct Case {
     double size;
     int smaller;

@@ -2,6 +2,7 @@
 // properties, the menus, the tab order, and that building it ran no change handler.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -249,19 +250,25 @@ TEST_F(WindowTest, DefaultsAreInPlace) {
   EXPECT_FALSE(w.incrementwithotherb().noaction);
 }
 
+// Sizes are pixels whatever the screen's dpi; the system's size, every other control's, is 11.
 TEST_F(WindowTest, TextStyleAsStored) {
   struct Style {
-    const char* name;
-    double size;
+    int pixels;
     bool bold;
   };
-  for (const Style& style : {Style{"fileeditprinttoscreen", 10, false}, Style{"vitrin", 1, false},
-                             Style{"BevelButton14", 14, true}, Style{"BevelButton16", 10, false},
-                             Style{"filewhfps", 11, false}, Style{"Label29", 9, false}}) {
-    SCOPED_TRACE(style.name);
-    auto& control = dynamic_cast<platform::RectControl&>(window->ControlByName(style.name));
-    EXPECT_EQ(platform::WidgetOf(control)->font().pointSizeF(), style.size);
-    EXPECT_EQ(platform::WidgetOf(control)->font().bold(), style.bold);
+  const std::map<std::string, Style> stored{
+      {"fileeditprinttoscreen", {10, false}}, {"vitrin", {1, false}},    {"BevelButton14", {14, true}},
+      {"BevelButton16", {10, false}},         {"filewhfps", {11, false}}, {"Label29", {9, false}}};
+  for (const auto& control : window->Controls()) {
+    auto* rect = dynamic_cast<platform::RectControl*>(control.get());
+    if (rect == nullptr) continue;
+    SCOPED_TRACE(control->Name() + "(" + std::to_string(control->Index()) + ")");
+    const auto found = stored.find(control->Name());
+    const Style style = found != stored.end() ? found->second : Style{11, false};
+    const QFont font = platform::WidgetOf(*rect)->font();
+    EXPECT_EQ(font.pixelSize(), style.pixels);
+    EXPECT_EQ(QFontInfo(font).pixelSize(), style.pixels);
+    EXPECT_EQ(font.bold(), style.bold);
   }
   const QColor grey = platform::WidgetOf(window->Label24())->palette().color(QPalette::WindowText);
   EXPECT_EQ(grey, QColor(0x66, 0x66, 0x66));
