@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-  googletest libgtest-dev xvfb xauth x11-utils xdotool libx11-dev)
+  googletest libgtest-dev xvfb xauth x11-utils xdotool libx11-dev openbox)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
