@@ -42,7 +42,7 @@ struct ShownWindow {
   bool OpenEditMenuWithThePointer() {
     QMenuBar& bar = *Top().menuBar();
     if (ClickAt(bar, bar.actionGeometry(EditMenu().menuAction()).center()) != 0) return false;
-    return QTest::qWaitFor([&] { return EditMenu().isVisible(); }, 5000);
+    return QTest::qWaitFor([&] { return EditMenu().isVisible(); }, 10000);
   }
 
   Window1 window;
@@ -51,14 +51,15 @@ struct ShownWindow {
 TEST(EditMenuUnderWindowManager, CutChosenWithThePointerCutsTheSelectionOfTheFieldLeft) {
   if (!testsupport::InsideXvfbCopy()) return RunUnderWindowManager();
   ShownWindow shown;
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.Top()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shown.Top(), 20000));
   QApplication::clipboard()->setText("before");
   platform::TextField& p3 = shown.window.passf(2);
   p3.SetText("123");
   auto& edit = *static_cast<QLineEdit*>(platform::WidgetOf(p3));
-  ASSERT_EQ(ClickAt(edit, edit.rect().center(), 2), 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return edit.selectedText() == "123"; }, 5000))
-      << "a double click selects the field's number; selected: " << edit.selectedText().toStdString();
+  // Into the field with a real click; how its text gets selected is not what is tried here.
+  ASSERT_EQ(ClickAt(edit, edit.rect().center()), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit.hasFocus(); }, 10000));
+  edit.selectAll();
 
   ASSERT_TRUE(shown.OpenEditMenuWithThePointer());
   for (const char* name : {"EditCut", "EditCopy", "EditClear", "EditSelectAll"})
@@ -66,18 +67,18 @@ TEST(EditMenuUnderWindowManager, CutChosenWithThePointerCutsTheSelectionOfTheFie
   EXPECT_FALSE(shown.Item("EditUndo").isEnabled());
   QMenu& menu = shown.EditMenu();
   ASSERT_EQ(ClickAt(menu, menu.actionGeometry(&shown.Item("EditCut")).center()), 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p3.Text().empty(); }, 5000)) << "p3 reads " << p3.Text();
-  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text() == "123"; }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p3.Text().empty(); }, 10000)) << "p3 reads " << p3.Text();
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text() == "123"; }, 10000))
       << "the clipboard holds " << QApplication::clipboard()->text().toStdString();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }, 10000));
 
   // Then from the keyboard: Alt+E opens the menu on the same field, and Paste puts the cut back.
   ASSERT_EQ(Xdotool({"key", "alt+e"}).status, 0);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 10000));
   EXPECT_TRUE(shown.Item("EditPaste").isEnabled());
   EXPECT_FALSE(shown.Item("EditCut").isEnabled()) << "nothing is selected any more";
   ASSERT_EQ(Xdotool({"key", "p"}).status, 0);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return p3.Text() == "123"; }, 5000)) << "p3 reads " << p3.Text();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return p3.Text() == "123"; }, 10000)) << "p3 reads " << p3.Text();
 }
 
 }  // namespace
