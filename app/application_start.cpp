@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <QString>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ struct HeldMessage {
   QString text;
 };
 
+// Qt's own threads may report while the application is made.
+std::mutex heldLock;
 std::vector<HeldMessage>* held = nullptr;
 
 // Qt aborts once a fatal message's handler returns: a fatal while the application is made is the
@@ -40,16 +44,31 @@ void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
     _exit(1);
   }
   auto copy = [](const char* text) { return std::string(text != nullptr ? text : ""); };
-  held->push_back({type, copy(context.file), copy(context.function), copy(context.category), context.line, text});
+  {
+    const std::lock_guard<std::mutex> lock(heldLock);
+    if (held != nullptr) {
+      held->push_back({type, copy(context.file), copy(context.function), copy(context.category), context.line, text});
+      return;
+    }
+  }
+  // A thread's message just after the start, once the usual handler is back.
+  qt_message_output(type, context, text);
 }
 
 // Holds Qt's messages for its lifetime; a run that goes on prints them afterwards as Qt would have.
 class MessagesHeld {
 public:
-  MessagesHeld() : previous_(qInstallMessageHandler(HoldOrEnd)) { held = &messages_; }
+  MessagesHeld() {
+    const std::lock_guard<std::mutex> lock(heldLock);
+    held = &messages_;
+    previous_ = qInstallMessageHandler(HoldOrEnd);
+  }
   ~MessagesHeld() {
     qInstallMessageHandler(previous_);
-    held = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(heldLock);
+      held = nullptr;
+    }
     for (const HeldMessage& message : messages_) {
       const QMessageLogContext context(message.file.c_str(), message.line, message.function.c_str(),
                                        message.category.c_str());
@@ -60,7 +79,7 @@ public:
   MessagesHeld& operator=(const MessagesHeld&) = delete;
 
 private:
-  QtMessageHandler previous_;
+  QtMessageHandler previous_ = nullptr;
   std::vector<HeldMessage> messages_;
 };
 

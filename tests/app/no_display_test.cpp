@@ -5,8 +5,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/xvfb.h"
 
 namespace {
 
@@ -54,6 +57,28 @@ TEST(NoDisplay, EndsWithStatusOneAndOneLineThatNamesTheRemedy) {
     EXPECT_NE(errors.find("QT_QPA_PLATFORM=offscreen"), std::string::npos) << errors;
     EXPECT_TRUE(program.readAllStandardOutput().isEmpty());
   }
+}
+
+// Qt's messages are held while the start could still fail; a start that succeeds prints them.
+TEST(NoDisplay, AStartThatSucceedsStillPrintsQtsMessagesOfTheStart) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("QT_LOGGING_RULES", "qt.qpa.plugin=true");
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.start(KOVREL_BINARY, {});
+  ASSERT_TRUE(program.waitForStarted(5000));
+  std::string errors;
+  const bool printed = testsupport::WaitFor(
+      [&] {
+        program.waitForReadyRead(100);
+        errors += program.readAllStandardError().toStdString();
+        return errors.find("Successfully loaded Qt platform plugin") != std::string::npos;
+      },
+      std::chrono::seconds(20));
+  program.kill();
+  program.waitForFinished(5000);
+  EXPECT_TRUE(printed) << errors;
 }
 
 }  // namespace
