@@ -76,17 +76,20 @@ bool ApplyEdit(QWidget* focus, const std::string& item) {
   return true;
 }
 
+// The field the user left to open the menu: the window's own focus widget. The application's
+// focus is the open menu's, or none while a window manager hands the keyboard around.
+QWidget* FieldOf(const QMenuBar& bar) { return bar.window()->focusWidget(); }
+
 // The item acts on the focused text widget, and only where it can: Delete without a selection
 // would otherwise take the character right of the cursor.
-void EditFocused(const std::string& item) {
-  QWidget* focus = QApplication::focusWidget();
+void EditFocused(QWidget* focus, const std::string& item) {
   if (!CanAct(item, Describe(focus))) return;
   ApplyEdit<QLineEdit>(focus, item) || ApplyEdit<QPlainTextEdit>(focus, item) ||
       ApplyEdit<QTextEdit>(focus, item);
 }
 
-void RefreshEditItems(QMenu& menu) {
-  const FocusedText text = Describe(QApplication::focusWidget());
+void RefreshEditItems(QMenu& menu, QWidget* focus) {
+  const FocusedText text = Describe(focus);
   for (QAction* action : menu.actions())
     if (!action->isSeparator()) action->setEnabled(CanAct(action->objectName().toStdString(), text));
 }
@@ -119,11 +122,11 @@ void Build(QMenuBar& bar) {
       QObject::connect(action, &QAction::triggered, &bar, [] { platform::RequestQuit(); });
     } else {
       QObject::connect(action, &QAction::triggered, &bar,
-                       [name] { platform::RunEventHandler([&] { EditFocused(name); }); });
+                       [name, &bar] { platform::RunEventHandler([&] { EditFocused(FieldOf(bar), name); }); });
     }
   }
   QMenu* edit = menus.at("EditMenu");
-  QObject::connect(edit, &QMenu::aboutToShow, edit, [edit] { RefreshEditItems(*edit); });
+  QObject::connect(edit, &QMenu::aboutToShow, edit, [edit, &bar] { RefreshEditItems(*edit, FieldOf(bar)); });
 }
 
 }  // namespace MenuBar1

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "app/app.h"
 #include "app/app_event_loop.h"
+#include "app/application_start.h"
 #include "app/file_types.h"
 #include "app/window1.h"
 #include "engine/module1.h"
@@ -15,14 +17,14 @@ int RunKovrel(int argc, char** argv) {
   FileTypes1::_Initialize();
   int status = 0;
   {
-    AppEventLoop application(argc, argv);
+    const std::unique_ptr<AppEventLoop> application = StartApplication(argc, argv);
     // Installed before anything asks, so the writer's compression request has its dialog.
     platform::SetDialogs(std::make_unique<platform::QtDialogs>());
     App::Instance();
     App::InstallUnhandledErrorPolicy();
     try {
       Window1::Instance();  // builds, opens and shows the main window
-      status = application.exec();
+      status = application->exec();
     } catch (const std::exception& error) {
       std::fprintf(stderr, "kovrel: %s\n", error.what());
       status = 1;

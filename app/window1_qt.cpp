@@ -97,7 +97,10 @@ void Window1Content::DropFiles(QDropEvent& event) {
 
 Window1Widget::Window1Widget(Window1& owner) : owner_(&owner), content_(new Window1Content(owner)) {
   setCentralWidget(content_);
-  setFocusPolicy(Qt::StrongFocus);
+  // A click on the background or a button takes the keys from a field to the window; the content
+  // holds them, not the window, so that a click on the menu bar leaves them to the field the
+  // Edit menu acts on. Keys the content does not take reach keyPressEvent below.
+  content_->setFocusPolicy(Qt::StrongFocus);
 }
 
 void Window1Widget::Detach() {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/ui/compression_dialog.h"
 #include "platform/media/compression_request.h"
@@ -35,6 +36,30 @@ void AnswerCompressionRequests() {
     return CurrentDialogs().RequestCompressionSettings(preview, settings);
   });
 }
+
+// The window a dialog belongs to: the active one, or, when none is, the one the last dialog
+// belonged to (a dialog shown right after another opens before the focus has come back).
+QWidget* DialogOwner() {
+  static QPointer<QWidget> last;
+  if (QWidget* active = QApplication::activeWindow()) last = active;
+  return last && last->isVisible() ? last.data() : nullptr;
+}
+
+// Hands the keyboard back to the dialog's owner when the dialog closes. Without a window manager
+// nobody else does: no window would be active, and Ctrl+Q and every other key would go nowhere.
+class OwnerReactivated {
+public:
+  OwnerReactivated() : owner_(DialogOwner()) {}
+  ~OwnerReactivated() {
+    if (owner_ && owner_->isVisible()) owner_->activateWindow();
+  }
+  OwnerReactivated(const OwnerReactivated&) = delete;
+  OwnerReactivated& operator=(const OwnerReactivated&) = delete;
+  QWidget* Owner() const { return owner_; }
+
+private:
+  QPointer<QWidget> owner_;
+};
 
 }  // namespace
 
@@ -69,7 +94,8 @@ bool SelectColor(Color& color, const std::string& prompt) {
 int QtDialogs::MsgBox(const std::string& text, int buttons, const std::string& title) {
   const bool yesNo = buttons == kMsgBoxYesNo;
   if (!CanShowWidgets()) return yesNo ? kAnswerNo : kAnswerOk;
-  QMessageBox box(QApplication::activeWindow());
+  const OwnerReactivated owner;
+  QMessageBox box(owner.Owner());
   box.setText(FromUtf8(text));
   box.setWindowTitle(FromUtf8(title));
   box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
@@ -81,20 +107,25 @@ int QtDialogs::MsgBox(const std::string& text, int buttons, const std::string& t
 FolderItemPtr QtDialogs::SelectFolder(const std::string& prompt, const FolderItemPtr& initial) {
   if (!CanShowWidgets()) return nullptr;
   QString start = initial ? QFile::decodeName(initial->AbsolutePath().c_str()) : QString();
-  return ItemFromPath(QFileDialog::getExistingDirectory(QApplication::activeWindow(),
+  const OwnerReactivated owner;
+  return ItemFromPath(QFileDialog::getExistingDirectory(owner.Owner(),
                                                         FromUtf8(prompt), start));
 }
 
 FolderItemPtr QtDialogs::GetOpenFolderItem(const std::string&) {
   // Every file type the program asks for admits any file.
   if (!CanShowWidgets()) return nullptr;
-  return ItemFromPath(QFileDialog::getOpenFileName(QApplication::activeWindow()));
+  const OwnerReactivated owner;
+  return ItemFromPath(QFileDialog::getOpenFileName(owner.Owner()));
 }
 
 bool QtDialogs::SelectColor(Color& color, const std::string& prompt) {
   if (!CanShowWidgets()) return false;
-  QColor chosen = QColorDialog::getColor(QColor::fromRgb(color.Rgb()), QApplication::activeWindow(),
-                                         FromUtf8(prompt));
+  QColor chosen;
+  {
+    const OwnerReactivated owner;
+    chosen = QColorDialog::getColor(QColor::fromRgb(color.Rgb()), owner.Owner(), FromUtf8(prompt));
+  }
   if (!chosen.isValid()) return false;
   color = RGB(chosen.red(), chosen.green(), chosen.blue());
   return true;
@@ -102,6 +133,7 @@ bool QtDialogs::SelectColor(Color& color, const std::string& prompt) {
 
 bool QtDialogs::RequestCompressionSettings(const Picture* preview, CompressionSettings& settings) {
   if (!CanShowWidgets()) return false;
+  const OwnerReactivated owner;
   return ShowCompressionDialog(preview, settings);
 }
 

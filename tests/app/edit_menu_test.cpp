@@ -89,6 +89,27 @@ TEST_F(EditMenuTest, ItemsAreEnabledOnlyWhereTheyCanActOnTheFocusedText) {
   }
 }
 
+// The menu belongs to the main window: another window holding the application's focus (as the
+// open menu itself does under a window manager) changes nothing.
+TEST_F(EditMenuTest, ItemsActOnTheMainWindowsFieldWhileAnotherWindowHasTheFocus) {
+  window->fpsfield().SetFocus();
+  window->fpsfield().SetText("25");
+  Edit(window->fpsfield()).selectAll();
+  QApplication::clipboard()->clear();
+  QLineEdit other;
+  other.setText("elsewhere");
+  other.show();
+  other.activateWindow();
+  other.setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == &other; }, 5000));
+
+  EXPECT_EQ(EnabledWhenOpened(), (std::set<std::string>{"EditCut", "EditCopy", "EditClear", "EditSelectAll"}));
+  Choose("EditCut");
+  EXPECT_EQ(window->fpsfield().Text(), "");
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "25");
+  EXPECT_EQ(other.text().toStdString(), "elsewhere");
+}
+
 TEST_F(EditMenuTest, DeleteRemovesTheSelectionAndNeverTheCharacterRightOfTheCursor) {
   QLineEdit& fps = Edit(window->fpsfield());
   window->fpsfield().SetFocus();

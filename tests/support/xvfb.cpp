@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
+#include <QTest>
+#include <QWidget>
 #include <cstdlib>
 
 namespace testsupport {
@@ -25,6 +27,31 @@ XvfbServer::~XvfbServer() {
   server_.terminate();
   if (!server_.waitForFinished(3000)) server_.kill();
   server_.waitForFinished(3000);
+}
+
+WindowManager::WindowManager(const XvfbServer& server) {
+  if (!server.Ready()) return;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", QString::fromStdString(server.Name()));
+  manager_.setProcessEnvironment(environment);
+  manager_.setStandardOutputFile(QProcess::nullDevice());
+  manager_.setStandardErrorFile(QProcess::nullDevice());
+  manager_.start("openbox", {"--sm-disable"});
+  if (!manager_.waitForStarted(5000)) return;
+  // A window manager names its check window on the root once it manages the screen.
+  ready_ = WaitFor(
+      [&] {
+        const CommandResult root = Run({"xprop", "-display", server.Name(), "-root", "_NET_SUPPORTING_WM_CHECK"});
+        return root.output.find("window id") != std::string::npos;
+      },
+      std::chrono::seconds(10));
+}
+
+WindowManager::~WindowManager() {
+  if (manager_.state() == QProcess::NotRunning) return;
+  manager_.terminate();
+  if (!manager_.waitForFinished(3000)) manager_.kill();
+  manager_.waitForFinished(3000);
 }
 
 namespace {
@@ -54,6 +81,20 @@ CommandResult RunCurrentTestUnderXvfb(const XvfbServer& server) {
   result.output = copy.readAll().toStdString();
   result.status = copy.exitStatus() == QProcess::NormalExit ? copy.exitCode() : -1;
   return result;
+}
+
+CommandResult Xdotool(std::vector<std::string> args, const XvfbServer* server) {
+  args.insert(args.begin(), "xdotool");
+  if (server != nullptr) args.insert(args.begin(), {"env", "DISPLAY=" + server->Name()});
+  return Run(args);
+}
+
+int ClickAt(const QWidget& widget, QPoint at, int clicks) {
+  const QPoint global = widget.mapToGlobal(at);
+  if (Xdotool({"mousemove", "--sync", std::to_string(global.x()), std::to_string(global.y())}).status != 0) return -1;
+  // The move reaches the widget (enter and hover) before the press.
+  QTest::qWait(100);
+  return Xdotool({"click", "--repeat", std::to_string(clicks), "--delay", "80", "1"}).status;
 }
 
 }  // namespace testsupport
