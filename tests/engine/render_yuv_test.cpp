@@ -1,6 +1,7 @@
 // Movie frames kept in their own form (YUV) through the frame loop give the pictures the 32-bit
 // path gives: plain, scaled, adjusted and solid-colour clips, and every kind of crossfade
-// between them, rendered both ways and compared pixel by pixel.
+// between them, rendered both ways and compared pixel by pixel; then detailed clips at odd
+// sizes, scaled in the frame loop or by the writer.
 #include <cstdlib>
 #include <sstream>
 
@@ -10,6 +11,24 @@
 #include "tests/engine/render_fixture.h"
 
 namespace {
+
+// Every pixel of every frame within `tolerance` levels per channel; the worst one is named.
+void ExpectSamePictures(const RenderTest::Decoded& yuv, const RenderTest::Decoded& rgb, int tolerance) {
+  ASSERT_EQ(yuv.frames, rgb.frames);
+  ASSERT_EQ(yuv.width, rgb.width);
+  ASSERT_EQ(yuv.height, rgb.height);
+  ASSERT_EQ(yuv.rgb.size(), rgb.rgb.size());
+  int worst = 0;
+  std::size_t worstAt = 0;
+  for (std::size_t i = 0; i < rgb.rgb.size(); ++i) {
+    const int difference = std::abs(int(yuv.rgb[i]) - int(rgb.rgb[i]));
+    if (difference > worst) worst = difference, worstAt = i;
+  }
+  const std::size_t pixel = worstAt / 3, frameSize = std::size_t(rgb.width) * rgb.height;
+  EXPECT_LE(worst, tolerance) << "in frame " << pixel / frameSize << " at x " << pixel % frameSize % rgb.width
+                              << ", y " << pixel % frameSize / rgb.width << ": " << int(yuv.rgb[worstAt])
+                              << " for " << int(rgb.rgb[worstAt]);
+}
 
 struct OutputCase {
   std::string codec;
@@ -79,14 +98,7 @@ TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
   else
     EXPECT_EQ(unconverted, 0u);
   ASSERT_GE(rgb.frames, 150);
-  ASSERT_EQ(yuv.frames, rgb.frames);
-  ASSERT_EQ(yuv.rgb.size(), rgb.rgb.size());
-  int worst = 0, worstFrame = -1;
-  for (std::size_t i = 0; i < rgb.rgb.size(); ++i) {
-    const int difference = std::abs(int(yuv.rgb[i]) - int(rgb.rgb[i]));
-    if (difference > worst) worst = difference, worstFrame = int(i / (std::size_t(rgb.width) * rgb.height * 3));
-  }
-  EXPECT_LE(worst, GetParam().tolerance) << "in frame " << worstFrame;
+  ExpectSamePictures(yuv, rgb, GetParam().tolerance);
 }
 
 // PNG keeps the pictures exactly. H.264 frames go to the encoder as they are: its lossy coding
@@ -94,5 +106,102 @@ TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
 INSTANTIATE_TEST_SUITE_P(Codecs, RenderYuvTest,
                          ::testing::Values(OutputCase{"png", 2, false}, OutputCase{"h264", 6, true}),
                          [](const auto& info) { return info.param.codec; });
+
+}  // namespace
+
+namespace {
+
+enum class Samples { Yuv420, Rgb24 };
+enum class Scaling { InTheLoop, ByTheWriter };
+
+struct OddSizeCase {
+  int sourceWidth, sourceHeight;  // the clips'
+  Samples samples;                // the clips'
+  int width, height;              // the output's
+  Scaling scaling;
+  bool fades;
+  // Levels per channel. Frames scaled or mixed in their planes are rounded to 8 bits once more
+  // than the same pictures scaled or mixed in RGB, which moves a channel by up to 1.6 levels;
+  // the two scaling filters differ by about another.
+  int tolerance;
+};
+void PrintTo(const OddSizeCase& c, std::ostream* os) {
+  *os << c.sourceWidth << "x" << c.sourceHeight << (c.samples == Samples::Rgb24 ? " RGB" : " 4:2:0") << " to "
+      << c.width << "x" << c.height << (c.scaling == Scaling::ByTheWriter ? " by the writer" : " in the loop")
+      << (c.fades ? " with fades" : "");
+}
+
+// At odd sizes a plane's last chroma sample stands for one column or row, not two: every step
+// that scales, mixes or converts must read and write it where the plane's size says.
+class RenderOddSizeTest : public RenderTest, public ::testing::WithParamInterface<OddSizeCase> {
+public:
+  void TearDown() override {
+    platform::SetRgbPicturesForTesting(false);
+    RenderTest::TearDown();
+  }
+
+  // Lossless clips at the case's size, made as 4:2:0 so that the last chroma samples hold what
+  // the expressions give (RGB clips are converted from it). Slopes and waves moving from frame
+  // to frame, in luma and both chroma planes, smooth enough for any scaling filter to agree
+  // on, in a range that converts to RGB without clipping a channel.
+  void MakeClip(const std::string& name, int phase) {
+    const std::string t = "(N+" + std::to_string(phase) + ")/30";
+    std::ostringstream source;
+    source << "nullsrc=s=" << GetParam().sourceWidth << "x" << GetParam().sourceHeight
+           << ":r=25,format=yuv420p,geq=lum='80+70*X/W+30*Y/H+15*sin(2*PI*(X/W+" << t << "))'"
+           << ":cb='112+32*X/W+6*sin(2*PI*(Y/H-" << t << "))':cr='144-32*Y/H+6*cos(2*PI*(X/W+" << t << "))'";
+    const bool rgb = GetParam().samples == Samples::Rgb24;
+    ASSERT_TRUE(testsupport::Ffmpeg({"-f", "lavfi", "-i", source.str(), "-frames:v", "30", "-sws_flags",
+                                     "bilinear+accurate_rnd+full_chroma_int", "-pix_fmt", rgb ? "rgb24" : "yuv420p",
+                                     "-c:v", rgb ? "png" : "ffv1", (clips.Path() / name).string()}));
+  }
+
+  // Three clips, with fades between them or none, scaled to the output size.
+  Decoded RenderMix(const std::string& name, bool rgbPictures, Scaling scaling) {
+    window = std::make_unique<Window1>();
+    AddClip(clips.Path() / "a.mkv");
+    AddClip(clips.Path() / "b.mkv");
+    AddClip(clips.Path() / "c.mkv");
+    SetFields("25", "1", GetParam().fades ? "40" : "0", std::to_string(GetParam().width),
+              std::to_string(GetParam().height));
+    Module1::scalingbeforeaddtomov = scaling == Scaling::InTheLoop;
+    platform::SetRgbPicturesForTesting(rgbPictures);
+    Render("png");
+    std::filesystem::rename(OutputFile(), OutputFile(name));
+    return Decode(name);
+  }
+};
+
+// The reference keeps every picture in 32-bit RGB and scales it in the frame loop.
+TEST_P(RenderOddSizeTest, YuvFramesGiveTheRgbPictures) {
+  MakeClip("a.mkv", 0);
+  MakeClip("b.mkv", 11);
+  MakeClip("c.mkv", 23);
+  const Decoded rgb = RenderMix("rgb.mov", true, Scaling::InTheLoop);
+  ASSERT_EQ(rgb.width, GetParam().width);
+  ASSERT_EQ(rgb.height, GetParam().height);
+  ASSERT_GE(rgb.frames, 60);
+  ExpectSamePictures(RenderMix("yuv.mov", false, GetParam().scaling), rgb, GetParam().tolerance);
+}
+
+// The writer scales pictures of the clips' size, which fades would crop: its cases have none.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RenderOddSizeTest,
+    ::testing::Values(OddSizeCase{161, 121, Samples::Yuv420, 64, 48, Scaling::ByTheWriter, false, 2},
+                      OddSizeCase{161, 120, Samples::Yuv420, 80, 61, Scaling::ByTheWriter, false, 2},
+                      OddSizeCase{160, 121, Samples::Yuv420, 81, 60, Scaling::ByTheWriter, false, 2},
+                      OddSizeCase{161, 121, Samples::Yuv420, 65, 49, Scaling::InTheLoop, false, 4},
+                      OddSizeCase{64, 48, Samples::Yuv420, 65, 49, Scaling::InTheLoop, false, 4},
+                      OddSizeCase{160, 121, Samples::Yuv420, 81, 60, Scaling::InTheLoop, false, 4},
+                      OddSizeCase{161, 121, Samples::Rgb24, 64, 48, Scaling::InTheLoop, false, 2},
+                      OddSizeCase{161, 121, Samples::Yuv420, 161, 121, Scaling::InTheLoop, true, 3},
+                      OddSizeCase{63, 47, Samples::Yuv420, 63, 47, Scaling::InTheLoop, true, 3}),
+    [](const auto& info) {
+      const OddSizeCase& c = info.param;
+      return std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) +
+             (c.samples == Samples::Rgb24 ? "Rgb" : "") + "to" + std::to_string(c.width) + "x" +
+             std::to_string(c.height) + (c.scaling == Scaling::ByTheWriter ? "ByTheWriter" : "InTheLoop") +
+             (c.fades ? "WithFades" : "");
+    });
 
 }  // namespace
