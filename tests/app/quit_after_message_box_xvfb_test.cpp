@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -34,12 +33,7 @@ TEST(QuitUnderXvfb, CtrlQRightAfterMessageBoxesCloseEndsTheProgram) {
   XvfbServer server;
   ASSERT_TRUE(server.Ready());
   QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", QString::fromStdString(server.Name()));
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  program.setProcessEnvironment(environment);
-  program.start(KOVREL_BINARY, {});
-  ASSERT_TRUE(program.waitForStarted(5000));
+  ASSERT_TRUE(testsupport::StartOnServer(program, server, KOVREL_BINARY));
   auto xdotool = [&](std::vector<std::string> args) { return Xdotool(std::move(args), &server); };
   auto focused = [&] { return FirstLine(xdotool({"getwindowfocus"}).output); };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <chrono>
 #include <cstdlib>
@@ -32,12 +31,7 @@ TEST(SmokeUnderXvfb, StartsAtItsSizeAndQuitsWithStatusZeroOnCtrlQ) {
   ASSERT_TRUE(server.Ready());
 
   QProcess program;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", QString::fromStdString(server.Name()));
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  program.setProcessEnvironment(environment);
-  program.start(KOVREL_BINARY, {});
-  ASSERT_TRUE(program.waitForStarted(5000));
+  ASSERT_TRUE(testsupport::StartOnServer(program, server, KOVREL_BINARY));
 
   const std::vector<std::string> xdotool = {"env", "DISPLAY=" + server.Name(), "xdotool"};
   auto with = [&](std::vector<std::string> args) {

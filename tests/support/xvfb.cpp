@@ -83,6 +83,15 @@ CommandResult RunCurrentTestUnderXvfb(const XvfbServer& server) {
   return result;
 }
 
+bool StartOnServer(QProcess& program, const XvfbServer& server, const QString& binary) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", QString::fromStdString(server.Name()));
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  program.setProcessEnvironment(environment);
+  program.start(binary, {});
+  return program.waitForStarted(5000);
+}
+
 CommandResult Xdotool(std::vector<std::string> args, const XvfbServer* server) {
   args.insert(args.begin(), "xdotool");
   if (server != nullptr) args.insert(args.begin(), {"env", "DISPLAY=" + server->Name()});

@@ -62,6 +62,9 @@ bool InsideXvfbCopy();
 // Runs the current test in such a copy: its exit status (0 when the test passed) and its output.
 CommandResult RunCurrentTestUnderXvfb(const XvfbServer& server);
 
+// Starts `binary` as a user's session would, on `server` with Qt's xcb platform; true once it runs.
+bool StartOnServer(QProcess& program, const XvfbServer& server, const QString& binary);
+
 // xdotool with `args`, on `server` when given, else on this process's DISPLAY.
 CommandResult Xdotool(std::vector<std::string> args, const XvfbServer* server = nullptr);
 // Moves the real pointer to a point of one of this process's widgets and clicks there `clicks`
