@@ -68,7 +68,8 @@ TEST(Quantise, CutsToWholeOutputFramesAndCarriesTheRest) {
       // 0.3 s at 24 fps is 7.2 frames; then 0.55 s + 0.2 frame is 13.4 frames.
       {"0.3 at 24", 0.3, 0, 24, 7, 7.0 / 24, 0.2 / 24},
       {"0.55 plus its carry at 24", 0.55, 0.2 / 24, 24, 13, 13.0 / 24, 0.4 / 24},
-      {"30 s at 29.97", 30, 0, 29.97, 899, 899 / 29.97, (899.1 - 899) / 29.97},
+      // 30 s at 29.97 fps is 899.1 frames.
+      {"30 s at 29.97", 30, 0, 29.97, 899, 899 / 29.97, 0.1 / 29.97},
       // A plain floor: 0.7 + 0.1 is 0.79999999999999993 in doubles (0.7 is held a little below,
       // 0.1 a little above, and their sum rounds down), so 8 frames of 0.1 s are cut to 7 and a
       // whole frame is carried to the next turn.
