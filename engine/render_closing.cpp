@@ -35,11 +35,11 @@ bool RenderSession::ReportWriteFailure() {
   return true;
 }
 
-// The cancel keys are asked about twice, each time as they are then: a release made after the
-// loops stopped is seen.
+// The cancel keys are asked about twice, each time as they are then, and each answer decides
+// only its own part: keys released between the two questions still open the done window.
 void RenderSession::Finish() {
   if (ReportWriteFailure()) return;
-  if (platform::UserCancelledNow()) return;
-  ShowStatus("Finished " + platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds");
+  if (!platform::UserCancelledNow())
+    ShowStatus("Finished " + platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds");
   if (!platform::UserCancelledNow()) ShowDoneWindow();
 }

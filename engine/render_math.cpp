@@ -52,8 +52,10 @@ Quantised Quantise(double stepLength, double carry, double outputFrameRate) {
   // the carry brings that time back in the next step. Stored settings logs depend on it.
   const double frames = std::floor(total / quantum);
   const double cut = frames * quantum;
-  return Quantised{cut, total - cut};
+  return Quantised{cut, total - cut, DoubleToInt(frames)};
 }
+
+int32_t StepFrames(double stepLength, double countingRate) { return DoubleToInt(stepLength * countingRate); }
 
 double ClipSpeed(double gettingthere0, double gettingthere1, double globalSpeed) {
   double speed = gettingthere0 != 0 ? gettingthere0 / 100 : globalSpeed;

@@ -24,8 +24,12 @@ std::vector<double> BuildStepList(const std::vector<double>& playLengths,
 struct Quantised {
   double length = 0;
   double carry = 0;
+  int32_t frames = 0;  // output frames in the cut length
 };
 Quantised Quantise(double stepLength, double carry, double outputFrameRate);
+
+// The frames a step of `stepLength` seconds takes, counted at the clip's rate.
+int32_t StepFrames(double stepLength, double countingRate);
 
 // The clip whose turn follows `playing`: back to the first after the last.
 inline int32_t NextTurn(int32_t playing, int32_t lastClip) { return playing + 1 > lastClip ? 0 : playing + 1; }

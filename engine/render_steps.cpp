@@ -13,7 +13,6 @@
 #include "platform/core/numbers.h"
 
 using platform::CDbl;
-using platform::DoubleToInt;
 
 // A solid-colour clip counts its frames at the longest plain clip's rate, or at the output
 // rate when no plain clip is left to ask.
@@ -84,7 +83,7 @@ void RenderSession::StepLoop() {
     step.movie = movieHandle;
     step.outgoingClip = outgoingClip;
     step.outgoingMovie = outgoingMovie;
-    step.stepFrames = DoubleToInt(stepLength * countingRate);
+    step.stepFrames = render::StepFrames(stepLength, countingRate);
     const double fadeFraction = CDbl(w_.haivy().Text()) / 100;
     auto fade = render::FadeLengths(w_.samefadeduration, w_.fadeframessame, fadeFraction, step.stepFrames,
                                     nextStepLength, clipFrameRate);

@@ -14,6 +14,10 @@ namespace platform {
 
 int32_t DoubleToInt(double value) {
   if (std::isnan(value)) return 0;
+  // A product that is whole in exact arithmetic (7/24 s x 24 fps) often lands a rounding error
+  // below the whole number; truncating it would lose a frame.
+  const double whole = std::round(value);
+  value = std::fabs(value - whole) <= kWholeTolerance * std::fabs(whole) ? whole : std::trunc(value);
   if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
   return static_cast<int32_t>(value);

@@ -7,8 +7,10 @@
 
 namespace platform {
 
-// The program's only Double-to-Integer conversion: truncates toward zero, saturates at the
+// The program's only Double-to-Integer conversion: truncates toward zero, except that a value
+// within a relative kWholeTolerance of a whole number gives that whole number; saturates at the
 // Int32 limits, NaN gives 0 (a plain cast of an out-of-range double is undefined behaviour).
+constexpr double kWholeTolerance = 1e-9;
 int32_t DoubleToInt(double value);
 
 // Read the leading number of a text (optional sign, digits, point, exponent; leading blanks

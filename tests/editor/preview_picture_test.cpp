@@ -178,9 +178,11 @@ TEST_F(PreviewPictureTest, WithoutAClipOrAMovieAnActiveUpdateLeavesThePreviewAsI
 TEST(CanvasandDraw, FitsThePictureToTheCanvasKeepingItsAspectAtTheTopLeft) {
   struct Case {
     int pictureWidth, pictureHeight;
-    int drawnWidth, drawnHeight;  // on a 278 x 113 canvas; sizes are truncated
+    // On a 278 x 113 canvas; a fraction is dropped, but a size that is whole in exact arithmetic
+    // stays whole (100 x 113/50 is 225.99999999999997 in doubles).
+    int drawnWidth, drawnHeight;
   };
-  for (const Case& c : {Case{100, 50, 225, 112}, Case{278, 100, 278, 100}, Case{556, 113, 278, 56}, Case{10, 113, 10, 113}}) {
+  for (const Case& c : {Case{100, 50, 226, 113}, Case{278, 100, 278, 100}, Case{556, 113, 278, 56}, Case{10, 113, 10, 113}}) {
     SCOPED_TRACE(std::to_string(c.pictureWidth) + "x" + std::to_string(c.pictureHeight));
     canvasand canvas;
     canvas.SetBounds(0, 0, 278, 113);

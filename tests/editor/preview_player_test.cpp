@@ -7,7 +7,6 @@
 #include "app/window1_qt.h"
 #include "platform/ui/controls_qt.h"
 #include "platform/media/movie.h"
-#include "platform/core/numbers.h"
 #include "tests/editor/player_fixture.h"
 
 namespace playertest {
@@ -16,13 +15,13 @@ namespace {
 constexpr double kDuration = kFrames / kFps;
 
 TEST_F(PlayerTest, LoadingAClipSizesThePlayerToItsAspectAndCuesToItsFileStart) {
-  const int width = player().Width();
+  ASSERT_EQ(player().Width(), 278);
   AddClip(TheFixtures().numbered, 0.4);
   ASSERT_TRUE(player().Movie());
   EXPECT_EQ(player().Movie(), player().moviep);
   EXPECT_EQ(player().ff, w().fft[0]);
-  EXPECT_EQ(player().Width(), width);
-  EXPECT_EQ(player().Height(), int(double(kHeight) / kWidth * width));
+  EXPECT_EQ(player().Width(), 278);
+  EXPECT_EQ(player().Height(), 208);  // 120/160 of 278 is 208.5
   EXPECT_NEAR(player().Position(), 0.4, 1e-9);
   EXPECT_NEAR(player().Duration(), kDuration, 0.01);
   EXPECT_FALSE(player().isplaying);
@@ -30,7 +29,7 @@ TEST_F(PlayerTest, LoadingAClipSizesThePlayerToItsAspectAndCuesToItsFileStart) {
 
   // Another clip of another aspect resizes the player again; the width stays.
   AddClip(TheFixtures().wide, 1.0);
-  EXPECT_EQ(player().Height(), int(90.0 / 320 * width));
+  EXPECT_EQ(player().Height(), 78);  // 90/320 of 278 is 78.1875
   EXPECT_EQ(FrameNumberOf(*player().FrameShown(), kWideRed), 25);
 }
 
@@ -51,11 +50,12 @@ TEST_F(PlayerTest, FrameButtonsMoveTheFileStartByAFrameLengthUnclampedAndCue) {
     platform::BevelButton& (Window1::*button)();
     double expectedStart;
     int expectedFrame;  // the player cannot go before 0
+    const char* expectedField;
   };
   const Case cases[] = {
-      {"< F near the start", 0.05, &Window1::BevelButton9, 0.05 - 0.08, 0},
-      {"< F", 0.4, &Window1::BevelButton9, 0.32, 8},
-      {">F", 0.4, &Window1::BevelButton10, 0.48, 12},
+      {"< F near the start", 0.05, &Window1::BevelButton9, 0.05 - 0.08, 0, "-0.03"},
+      {"< F", 0.4, &Window1::BevelButton9, 0.32, 8, "0.32"},
+      {">F", 0.4, &Window1::BevelButton10, 0.48, 12, "0.48"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +67,7 @@ TEST_F(PlayerTest, FrameButtonsMoveTheFileStartByAFrameLengthUnclampedAndCue) {
     EXPECT_NEAR(clip->startTime, c.expectedStart, 1e-9);
     EXPECT_NEAR(player().Position(), std::max(c.expectedStart, 0.0), 1e-9);
     EXPECT_EQ(FrameShown(), c.expectedFrame);
-    EXPECT_EQ(w().filestartf().Text(), platform::Format(c.expectedStart, "#.##")) << "redrawn";
+    EXPECT_EQ(w().filestartf().Text(), c.expectedField) << "redrawn";
   }
 }
 
@@ -217,14 +217,20 @@ TEST_F(PlayerTest, DraggingTheTimelineSeeksAClampedFractionAndAPressAloneDoesNot
 TEST_F(PlayerTest, TheTimerTickDrawsTheBarAtThePlayersFraction) {
   AddClip(TheFixtures().numbered);
   timeline& bar = w().timeline1();
-  for (double fraction : {0.5, 0.0, 1.0}) {
+  ASSERT_EQ(bar.Width(), 252);
+  struct Case {
+    double fraction;
+    int filled;  // black columns of the 252-pixel bar
+  };
+  for (const Case& c : {Case{0.5, 126}, Case{0.0, 0}, Case{1.0, 252}}) {
+    const double fraction = c.fraction;
+    const int filled = c.filled;
     SCOPED_TRACE(fraction);
     player().PositionPercent(fraction);
     w().Timer1_Action(static_cast<Window1Classes::Timer1&>(w().Timer1()));
     EXPECT_NEAR(bar.value, fraction, 1e-9);
     platform::PicturePtr surface = bar.Surface();
-    const int filled = int(fraction * bar.Width());
-    for (int x : {0, bar.Width() / 4, bar.Width() / 2 + 2, bar.Width() - 1}) {
+    for (int x : {0, 63, 128, 251}) {
       SCOPED_TRACE(x);
       EXPECT_EQ(surface->Pixel(x, 0), 0xFFFFFFu) << "the top two rows stay white";
       EXPECT_EQ(surface->Pixel(x, bar.Height() / 2), x < filled ? 0u : 0xFFFFFFu);

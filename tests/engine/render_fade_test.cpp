@@ -135,9 +135,9 @@ TEST_P(RenderSolidRateTest, CountsItsFramesAtTheLongestPlainClipsRate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RenderSolidRateTest,
-                         // Alone, the solid clip plays all its second in a row: 10 + 10 + 4 frames at 25 fps
-                         // (the 0.2 s left is 4.99 frames, cut to 4).
-                         ::testing::Values(CountingCase{"OnlySolid", false, false, 24},
+                         // Alone, the solid clip plays all its second in a row: 10 + 10 + 5 frames at 25 fps
+                         // (the 0.2 s left is 5 frames, though 4.999999999999999 in doubles).
+                         ::testing::Values(CountingCase{"OnlySolid", false, false, 25},
                                            CountingCase{"WithPlainClip", true, false, 20},
                                            CountingCase{"AfterARemovedClip", true, true, 20}),
                          [](const auto& info) { return info.param.name; });

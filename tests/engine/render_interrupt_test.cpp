@@ -8,7 +8,6 @@
 #include "app/window1_qt.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/events.h"
-#include "platform/core/numbers.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {
@@ -60,58 +59,80 @@ void PostKey(QObject* target, QEvent::Type type, int key, Qt::KeyboardModifiers 
   QCoreApplication::postEvent(target, new QKeyEvent(type, key, modifiers));
 }
 
-// Posts the release of the cancel keys as soon as their press has been delivered: the release
-// then waits in the event queue while the render stops and closes.
+// Posts the release of the cancel keys once their press has been delivered and then `passes`
+// more passes of the event loop have run. An event posted while the loop delivers events waits
+// for its next pass, so the release arrives at a known pass: with 0 at the first pass after the
+// press, which is the closing's first question once the press has stopped the render.
 class ReleaseAfterPress : public QObject {
 public:
-  explicit ReleaseAfterPress(QObject* target) : target_(target) { qApp->installEventFilter(this); }
+  ReleaseAfterPress(QObject* target, int passes) : target_(target), passes_(passes) {
+    qApp->installEventFilter(this);
+  }
   ~ReleaseAfterPress() override { qApp->removeEventFilter(this); }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == target_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Period && !posted_) {
-      posted_ = true;
-      PostKey(target_, QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
+    if (watched != target_) return false;
+    const bool press = event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Period;
+    if ((press && !pressed_) || event->type() == kRelay) {
+      pressed_ = true;
+      if (passes_-- > 0) QCoreApplication::postEvent(target_, new QEvent(kRelay));
+      else PostKey(target_, QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
     }
     return false;
   }
 
 private:
+  static constexpr QEvent::Type kRelay = QEvent::User;
   QObject* target_;
-  bool posted_ = false;
+  int passes_;
+  bool pressed_ = false;
 };
 
-// Real key events through the event loop: Ctrl+period pressed during the render stops it. When
-// the keys are released before the closing asks, the finish text and the done window appear;
-// while they are still held, neither does.
-TEST_F(RenderTest, CtrlPeriodPressedDuringTheRenderStopsItAndItsReleaseIsSeenAtTheClosing) {
-  for (const bool releasedBeforeTheClosing : {true, false}) {
-    SCOPED_TRACE(releasedBeforeTheClosing ? "released" : "held");
-    TearDown();
-    SetUp();
-    AddTwoClips(*this);
-    QObject* target = &window->Internals().Widget();
-    std::unique_ptr<ReleaseAfterPress> release;
-    if (releasedBeforeTheClosing) release = std::make_unique<ReleaseAfterPress>(target);
-    DuringRender(30, [target] { PostKey(target, QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier); });
-    Render();
-    auto out = Decode();
-    EXPECT_GT(out.frames, 1);
-    EXPECT_LT(out.frames, 60);
-    const std::string finish = window->processlabel().Text();
-    if (releasedBeforeTheClosing) {
-      EXPECT_EQ(finish, "Finished " + platform::Format(out.frames / 25.0, "#.#") + " seconds");
-      EXPECT_NE(DoneWindowIfOpen(), nullptr);
-    } else {
-      EXPECT_NE(finish.rfind("Finished", 0), 0u) << finish;
-      EXPECT_EQ(DoneWindowIfOpen(), nullptr);
-      PostKey(target, QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
-      QCoreApplication::processEvents();
-    }
-    EXPECT_FALSE(platform::UserCancelled());
+struct ClosingCase {
+  std::string name;
+  int releasedAfterPasses;  // -1: still held when the render has returned
+  std::string finishText;   // the status label's text at the end; "" for no finish text
+  bool doneWindow;
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
+
+class RenderClosingTest : public RenderTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+// Real key events through the event loop: Ctrl+period pressed during the render stops it after
+// the frame being written, 20 frames in. The closing then asks about the keys twice: the finish
+// text needs them released at the first question, the done window at the second.
+TEST_P(RenderClosingTest, CtrlPeriodStopsTheRenderAndTheClosingAsksTwice) {
+  const auto& c = GetParam();
+  AddTwoClips(*this);
+  QObject* target = &window->Internals().Widget();
+  std::unique_ptr<ReleaseAfterPress> release;
+  if (c.releasedAfterPasses >= 0) release = std::make_unique<ReleaseAfterPress>(target, c.releasedAfterPasses);
+  DuringRender(30, [target] { PostKey(target, QEvent::KeyPress, Qt::Key_Period, Qt::ControlModifier); });
+  Render();
+  auto out = Decode();
+  EXPECT_EQ(Runs(out, kHues), "a1-20");
+  if (c.finishText.empty()) {
+    EXPECT_NE(window->processlabel().Text().rfind("Finished", 0), 0u) << window->processlabel().Text();
+  } else {
+    EXPECT_EQ(window->processlabel().Text(), c.finishText);
   }
+  EXPECT_EQ(DoneWindowIfOpen() != nullptr, c.doneWindow);
+  // Released in every case, so that no later render starts with the keys held.
+  PostKey(target, QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(platform::UserCancelled());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, RenderClosingTest,
+    ::testing::Values(ClosingCase{"ReleasedBeforeTheClosing", 0, "Finished 0.8 seconds", true},
+                      // Held at the first question, released by the second: no finish text,
+                      // yet the done window opens.
+                      ClosingCase{"ReleasedBetweenTheTwoQuestions", 1, "", true},
+                      ClosingCase{"HeldThroughTheClosing", -1, "", false}),
+    [](const auto& info) { return info.param.name; });
 
 // The clip list emptied under the renderer makes it throw at its next step: the output is
 // closed with the frames written and the error reaches the application's policy.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/module1.h"
+
 namespace {
 
 using render::Quantise;
@@ -44,54 +46,60 @@ TEST(StepList, CyclesAndTurnsAroundWithThePalindromeBox) {
   EXPECT_TRUE(render::BuildStepList({}, nullptr).empty());
 }
 
-TEST(Quantise, HalfSecondStepsAt25FpsAlternate48And52) {
-  double carry = 0;
-  const double expected[] = {0.48, 0.52, 0.48, 0.52, 0.48, 0.52};
-  for (double want : expected) {
-    auto q = Quantise(0.5, carry, 25);
-    EXPECT_NEAR(q.length, want, 1e-9);
-    EXPECT_NEAR(std::round(q.length * 25), want * 25, 1e-9);
-    carry = q.carry;
+// Each row is one cut worked by hand: the step length plus the carry, counted in output frames,
+// floored; the rest is carried. Lengths and carries are compared within a hair, since their
+// exact doubles depend on the rounding of each operation.
+TEST(Quantise, CutsToWholeOutputFramesAndCarriesTheRest) {
+  struct Case {
+    const char* what;
+    double stepLength, carry, rate;
+    int32_t frames;
+    double length, carryOut;
+  };
+  const Case cases[] = {
+      // Half seconds at 25 fps are 12.5 frames: 0.48 s, then 0.5 + 0.02 = 0.52 s.
+      {"half second at 25", 0.5, 0, 25, 12, 0.48, 0.02},
+      {"half second plus its carry", 0.5, 0.02, 25, 13, 0.52, 0},
+      // 0.03 s is three quarters of a frame: nothing this turn, 1.5 frames the next.
+      {"short step", 0.03, 0, 25, 0, 0, 0.03},
+      {"short step plus its carry", 0.03, 0.03, 25, 1, 0.04, 0.02},
+      // One frame at 60 fps is 1/60 s, shorter than an exhausted step.
+      {"single frame at 60", 0.017, 0, 60, 1, 1.0 / 60, 0.017 - 1.0 / 60},
+      // 0.3 s at 24 fps is 7.2 frames; then 0.55 s + 0.2 frame is 13.4 frames.
+      {"0.3 at 24", 0.3, 0, 24, 7, 7.0 / 24, 0.2 / 24},
+      {"0.55 plus its carry at 24", 0.55, 0.2 / 24, 24, 13, 13.0 / 24, 0.4 / 24},
+      // 30 s at 29.97 fps is 899.1 frames.
+      {"30 s at 29.97", 30, 0, 29.97, 899, 899 / 29.97, 0.1 / 29.97},
+      // A plain floor: 0.7 + 0.1 is 0.79999999999999993 in doubles (0.7 is held a little below,
+      // 0.1 a little above, and their sum rounds down), so 8 frames of 0.1 s are cut to 7 and a
+      // whole frame is carried to the next turn.
+      {"hair below a whole frame", 0.7, 0.1, 10, 7, 0.7, 0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto q = Quantise(c.stepLength, c.carry, c.rate);
+    EXPECT_EQ(q.frames, c.frames);
+    EXPECT_NEAR(q.length, c.length, 1e-12);
+    EXPECT_NEAR(q.carry, c.carryOut, 1e-12);
   }
-}
-
-TEST(Quantise, ShortStepsCarryIntoTheNextTurn) {
-  auto first = Quantise(0.03, 0, 25);
-  EXPECT_NEAR(first.length, 0, 1e-12);
-  EXPECT_NEAR(first.carry, 0.03, 1e-12);
-  auto second = Quantise(0.03, first.carry, 25);
-  EXPECT_NEAR(second.length, 0.04, 1e-9);
-  EXPECT_NEAR(second.carry, 0.02, 1e-9);
-  // Above 50 fps one frame is shorter than an exhausted step.
   EXPECT_LT(Quantise(0.017, 0, 60).length, render::kExhaustedStep);
 }
 
-// The cut is a plain floor: a total that lands a rounding error below a whole number of frames
-// is cut a frame shorter, and the carry brings the time back in the next step.
-TEST(Quantise, PlainFloorJustBelowAWholeFrame) {
-  // Play lengths 0.3 and 1 at 12 fps: steps 0.3, 1, 0.3, ... The ninth step is 0.3 s plus the
-  // carry the eight before it left, 1/30 s as the doubles hold it (a hair below).
-  double carry = 0;
-  const int expectedFrames[] = {3, 12, 4, 12, 3, 12, 4, 12, 3, 13, 3};
-  for (int n = 0; n < 11; ++n) {
-    SCOPED_TRACE(n);
-    auto q = Quantise(n % 2 ? 1.0 : 0.3, carry, 12);
-    EXPECT_EQ(int(std::lround(q.length * 12)), expectedFrames[n]);
-    EXPECT_GE(q.carry, 0);
-    carry = q.carry;
+// A step cut to n output frames writes n frames when the clip runs at the output rate: the cut
+// length n x (1/rate) times the rate often lands a hair below n (7/24 x 24 = 6.999999999999999).
+TEST(StepFrames, AStepWritesTheFramesItIsCutTo) {
+  for (const double rate : {24.0, 25.0, 30.0, 50.0, 60.0, 29.97}) {
+    // The rate the clip's frames are counted at, as read back from its time scale.
+    const double clipRate = Module1::fpsfromtimescale(std::round(rate * 100));
+    ASSERT_NEAR(clipRate, rate, 1e-12);
+    for (int32_t n = 1; n <= 200; ++n) {
+      SCOPED_TRACE(testing::Message() << rate << " fps, " << n << " frames");
+      // n and a half frames: the cut is n frames whatever the rounding of the division.
+      const auto cut = Quantise((n + 0.5) / rate, 0, rate);
+      ASSERT_EQ(cut.frames, n);
+      EXPECT_EQ(render::StepFrames(cut.length, clipRate), n);
+    }
   }
-
-  const double carryOfAThirtieth = 0.033333333333333215;
-  ASSERT_NEAR(carryOfAThirtieth, 1.0 / 30, 1e-15);
-  ASSERT_LT((0.3 + carryOfAThirtieth) / (1.0 / 12), 4.0) << "3.99999999999999... quanta";
-  auto cut = Quantise(0.3, carryOfAThirtieth, 12);
-  EXPECT_EQ(std::lround(cut.length * 12), 3);
-  EXPECT_NEAR(cut.carry, 1.0 / 12, 1e-12);
-  // The next step takes the frame back: 1 s plus a twelfth is 13 frames.
-  EXPECT_EQ(std::lround(Quantise(1.0, cut.carry, 12).length * 12), 13);
-
-  // Exactly 13 quanta in doubles stays 13: 0.52 / 0.04.
-  EXPECT_EQ(std::lround(Quantise(0.52, 0, 25).length * 25), 13);
 }
 
 TEST(ClipSpeed, EntriesAndGlobalSpeed) {
@@ -120,6 +128,8 @@ TEST(FadeLengths, EqualAndProportionalFades) {
   EXPECT_EQ(proportional.fadeFactor, 4);
   EXPECT_EQ(proportional.fadeOutFrames, 6);
   EXPECT_TRUE(std::isinf(render::FadeLengths(false, 0, 0, 30, 1, 25).fadeFactor));
+  // 1.16 s at 25 fps with Fading 100 is 29 frames (28.999999999999996 in doubles).
+  EXPECT_EQ(render::FadeLengths(false, 0, 1.0, 30, 1.16, 25).fadeOutFrames, 29);
 }
 
 TEST(CrossfadeAmount, ShapesOfTheFade) {
@@ -143,6 +153,10 @@ TEST(StepSampleTime, PulledBackToLeaveRoomBeforeTheEnd) {
   EXPECT_EQ(render::StepSampleTime(2.0, 100, 25, 25, 6, 10.0), 5000);
   EXPECT_EQ(render::StepSampleTime(9.5, 100, 25, 25, 6, 10.0), 25000 - 3100);
   EXPECT_EQ(render::StepSampleTime(0.5, 100, 25, 400, 0, 10.0), 0);
+  // A clip start of whole frames is that frame's time: 1/24 s x 100 x 24 is 99.99999999999999
+  // in doubles, and 19 frames cut at 24 fps give 1899.9999999999998.
+  EXPECT_EQ(render::StepSampleTime(1.0 / 24, 100, 24, 7, 0, 10.0), 100);
+  EXPECT_EQ(render::StepSampleTime(render::Quantise(19.5 / 24, 0, 24).length, 100, 24, 7, 0, 10.0), 1900);
 }
 
 }  // namespace

@@ -276,8 +276,8 @@ TEST_F(RenderTest, HiddenModeLeavesTwoFilesAndSurvivesCrossfadeSteps) {
     EXPECT_EQ(out.Pixel(0, 10, 10), (std::array<int, 3>{0, 0, 0}));
   }
   EXPECT_TRUE(Messages().empty());
-  // 25 + 25 + 4 + 4 frames made, though the closed track takes none after the black one.
-  EXPECT_EQ(window->processlabel().Text(), "Finished 2.3 seconds");
+  // 25 + 25 + 5 + 5 frames made, though the closed track takes none after the black one.
+  EXPECT_EQ(window->processlabel().Text(), "Finished 2.4 seconds");
 }
 
 }  // namespace

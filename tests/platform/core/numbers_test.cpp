@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-TEST(DoubleToInt, TruncatesTowardZeroAndSaturates) {
+TEST(DoubleToInt, TruncatesTowardZeroUnlessAHairFromWholeAndSaturates) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double in;
@@ -17,12 +17,21 @@ TEST(DoubleToInt, TruncatesTowardZeroAndSaturates) {
   } cases[] = {
       {0.0, 0},          {2.7, 2},
       {-2.7, -2},        {-0.5, 0},
-      {2147483646.9, 2147483646},
+      {0.9999999, 0},    {1e-300, 0},
+      // Within a relative 1e-9 of a whole number: that number, from either side.
+      {7.0 / 24 * 24, 7},             // 6.999999999999999
+      {-(7.0 / 24 * 24), -7},
+      {1.0 / 24 * 100 * 24, 100},     // 99.99999999999999
+      {7 - 5e-9, 7},     {7 - 2e-8, 6},
+      {-7 + 2e-8, -6},   {7 + 2e-8, 7},
+      {999999.9995, 1000000},         {999999.9985, 999999},
+      {2147483646.4, 2147483646},
+      {2147483646.9, INT32_MAX},      // a hair from the limit
       {2147483647.0, INT32_MAX},
       {std::ldexp(1.0, 40), INT32_MAX},
       {-std::ldexp(1.0, 40), INT32_MIN},
       {-2147483648.0, INT32_MIN},
-      {-2147483647.9, -2147483647},
+      {-2147483647.9, INT32_MIN},
       {inf, INT32_MAX},  {-inf, INT32_MIN},
       {std::nan(""), 0},
   };

@@ -161,17 +161,25 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 
 // --- codec x frame rate table -------------------------------------------------------------
 
-class WriterTable : public ::testing::TestWithParam<std::tuple<std::string, double>> {};
+// An output frame rate and the track time scale it gives: FPS x 100, its fraction dropped.
+struct OutputRate {
+  double fps;
+  int32_t timeScale;
+};
+void PrintTo(const OutputRate& r, std::ostream* os) { *os << r.fps << " fps, time scale " << r.timeScale; }
+
+class WriterTable : public ::testing::TestWithParam<std::tuple<std::string, OutputRate>> {};
 
 TEST_P(WriterTable, ReadsBackWithExactTimesCodecSizeAndPixels) {
-  auto [codec, fps] = GetParam();
+  auto [codec, rate] = GetParam();
   if (!Offered(codec)) GTEST_SKIP() << codec << " not in this FFmpeg";
   testsupport::TempDir folder;
   const int width = 96, height = 64, frames = 30;
+  const double fps = rate.fps;
+  const int32_t scale = rate.timeScale;
   fs::path file = folder / "kovrel_output.mov";
   ASSERT_TRUE(WriteMovie(file, {codec, 75}, fps, frames, width, height));
 
-  int32_t scale = platform::DoubleToInt(fps * 100);
   auto info = StreamInfo(file);
   EXPECT_EQ(info["codec_name"], FfprobeCodecName(codec));
   EXPECT_EQ(info["width"], std::to_string(width));
@@ -199,18 +207,12 @@ TEST_P(WriterTable, ReadsBackWithExactTimesCodecSizeAndPixels) {
 
 INSTANTIATE_TEST_SUITE_P(CodecsAndRates, WriterTable,
                          ::testing::Combine(::testing::Values("h264", "prores", "mjpeg", "png", "qtrle"),
-                                            ::testing::Values(25.0, 29.97, 23.976)),
+                                            ::testing::Values(OutputRate{25.0, 2500}, OutputRate{29.97, 2997},
+                                                              OutputRate{23.976, 2397})),
                          [](const auto& info) {
-                           std::string rate = std::to_string(int(std::get<1>(info.param) * 1000));
+                           std::string rate = std::to_string(int(std::get<1>(info.param).fps * 1000));
                            return std::get<0>(info.param) + "_" + rate;
                          });
-
-TEST(MovieWriter, TimeScalesOfTheUsualRates) {
-  // The track's units come from the movie's time scale, the truncating conversion of FPS x 100.
-  EXPECT_EQ(platform::DoubleToInt(25 * 100.0), 2500);
-  EXPECT_EQ(platform::DoubleToInt(29.97 * 100), 2997);
-  EXPECT_EQ(platform::DoubleToInt(23.976 * 100), 2397);
-}
 
 TEST(MovieWriter, OddSizeEncodesAtExactlyThatSizeWithEveryCodec) {
   for (const auto& codec : platform::OfferedCodecs()) {
