@@ -12,6 +12,7 @@
 #include "platform/movie_frames.h"
 #include "platform/movie_index.h"
 #include "platform/movie_segments.h"
+#include "platform/open_files.h"
 #include "platform/picture_frame.h"
 #include "platform/picture_qt.h"
 
@@ -75,20 +76,23 @@ PictureData::FrameSource FrameAgain(std::shared_ptr<MovieFrames> frames, std::si
 MoviePtr Movie::Open(const std::filesystem::path& path) {
   QuietFfmpegLog();
   try {
-    auto opened = movieindex::OpenAndReadInfo(path);
+    // Kept while the movie lives, so that it reads this file whatever happens to the path;
+    // none past the open-file limit, and then decoders open the path as they need it.
+    auto file = KeptFile::Open(path);
+    auto opened = movieindex::OpenAndReadInfo(path, file);
     if (!opened) return nullptr;
     ff::InputContext input = std::move(opened->input);
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->info = std::move(opened->info);
-    // The file closes here: the frames' decoders open it again while the movie is read.
+    // The demuxer closes here: the frames' decoders open their own while the movie is read.
     if (impl->HasVideo()) {
       const AVStream* video = input->streams[impl->info.videoStream];
       VideoSource source{path, ff::CodecParameters(avcodec_parameters_alloc()), video->time_base,
                          impl->info.videoStream, impl->info.index};
       if (!source.parameters || avcodec_parameters_copy(source.parameters.get(), video->codecpar) < 0)
         return nullptr;
-      impl->frames = MovieFrames::Make(std::move(source));
+      impl->frames = MovieFrames::Make(std::move(source), std::move(file));
     }
     return MoviePtr(new Movie(std::move(impl)));
   } catch (const std::bad_alloc&) {
@@ -103,9 +107,12 @@ Movie::Movie(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 
 Movie::~Movie() {
-  LiveMovies& live = TheLiveMovies();
-  std::lock_guard lock(live.mutex);
-  std::erase(live.movies, this);
+  {
+    LiveMovies& live = TheLiveMovies();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.movies, this);
+  }
+  if (impl_->frames) impl_->frames->LetGoOfFile();
 }
 
 double Movie::DurationMBS() const { return impl_->info.durationSeconds; }

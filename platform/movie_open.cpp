@@ -6,6 +6,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/file_input.h"
 #include "platform/folderitem.h"
 #include "platform/movie.h"
 #include "platform/movie_index.h"
@@ -65,15 +66,16 @@ MovieReadAllowanceOverride::~MovieReadAllowanceOverride() { overrideMilliseconds
 
 namespace movieindex {
 
-std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path) {
+std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path,
+                                           const std::shared_ptr<const KeptFile>& file) {
   BoundAllocations();
   Deadline deadline{Clock::now() + AllowanceFor(path)};
   AVFormatContext* opened = avformat_alloc_context();
   if (!opened) return std::nullopt;
   opened->opaque = &deadline;
   opened->interrupt_callback = {Interrupt, opened};
-  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
-  OpenedInput result{ff::InputContext(opened), {}};
+  OpenedInput result{OpenInput(opened, path, file), {}};
+  if (!result.input) return std::nullopt;
   if (avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams == 0) return std::nullopt;
   result.info = ReadMovieInfo(opened);
   if (deadline.fired) return std::nullopt;
