@@ -93,6 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+// A world's picture can outlive its movie; the file goes with the movie all the same.
 TEST(MovieKeptFileCount, OneDescriptorAMovieWhileItLives) {
   testsupport::TempDir dir;
   ASSERT_TRUE(MakeClip(dir / "clip.mp4", kRed));
@@ -100,11 +101,20 @@ TEST(MovieKeptFileCount, OneDescriptorAMovieWhileItLives) {
   MoviePtr first = Movie::Open(dir / "clip.mp4"), second = Movie::Open(dir / "clip.mp4");
   ASSERT_TRUE(first && second);
   EXPECT_EQ(platform::KeptFileCount(), before + 2);
-  EXPECT_EQ(FrameShown(*first, 4), 4);
+  platform::GWorldMBS world;
+  ASSERT_TRUE(world.NewGWorld(64, 48, 32));
+  first->ShowMovieGWorldMBS(world.Handle());
+  first->SetTimeMBS(first->SampleTimes().at(4));
+  platform::QuickTimePollMBS();
   first.reset();
+  platform::ReleaseIdleMovieFrames();  // the decoding ahead ends
   EXPECT_EQ(platform::KeptFileCount(), before + 1) << "a movie's file closes when it goes";
+  auto shown = world.CopyPicture();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(NumberIn(shown->Pixel(32, 24)), 4);
   EXPECT_EQ(FrameShown(*second, 5), 5);
   second.reset();
+  platform::ReleaseIdleMovieFrames();
   EXPECT_EQ(platform::KeptFileCount(), before);
 }
 
