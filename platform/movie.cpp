@@ -38,6 +38,7 @@ void QuietFfmpegLog() {
 
 struct Movie::Impl {
   std::filesystem::path path;
+  std::shared_ptr<const KeptFile> file;  // none past the open-file limit
   movieindex::MovieInfo info;
   std::shared_ptr<MovieFrames> frames;  // none without video
   ff::Frame shown = ff::MakeFrame();    // the frame being drawn, released once drawn
@@ -74,11 +75,14 @@ PictureData::FrameSource FrameAgain(std::shared_ptr<MovieFrames> frames, std::si
 }  // namespace
 
 MoviePtr Movie::Open(const std::filesystem::path& path) {
+  // Kept while the movie lives, so that it reads this file whatever happens to the path; none
+  // past the open-file limit, and then decoders open the path as they need it.
+  return Open(path, KeptFile::Open(path));
+}
+
+MoviePtr Movie::Open(const std::filesystem::path& path, std::shared_ptr<const KeptFile> file) {
   QuietFfmpegLog();
   try {
-    // Kept while the movie lives, so that it reads this file whatever happens to the path;
-    // none past the open-file limit, and then decoders open the path as they need it.
-    auto file = KeptFile::Open(path);
     auto opened = movieindex::OpenAndReadInfo(path, file);
     if (!opened) return nullptr;
     ff::InputContext input = std::move(opened->input);
@@ -92,6 +96,7 @@ MoviePtr Movie::Open(const std::filesystem::path& path) {
                          impl->info.videoStream, impl->info.index};
       if (!source.parameters || avcodec_parameters_copy(source.parameters.get(), video->codecpar) < 0)
         return nullptr;
+      impl->file = file;  // for the video track's segments
       impl->frames = MovieFrames::Make(std::move(source), std::move(file));
     }
     return MoviePtr(new Movie(std::move(impl)));
@@ -126,7 +131,8 @@ QTTrackPtr Movie::GetTrackIndexMBS(int index) const {
   if (index - 1 == impl_->info.videoStream) {
     const auto& samples = impl_->info.index;
     if (!impl_->media)
-      impl_->media = MakeTrackMedia(impl_->path, impl_->info.timeScale, samples.times, samples.lastDuration);
+      impl_->media =
+          MakeTrackMedia(impl_->path, impl_->info.timeScale, samples.times, samples.lastDuration, impl_->file);
     return std::make_shared<QTTrackMBS>(track.width, track.height, impl_->media);
   }
   return std::make_shared<QTTrackMBS>(track.width, track.height);
