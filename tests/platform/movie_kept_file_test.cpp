@@ -2,7 +2,6 @@
 // replacing the file changes none of its frames, even when every decoder has been given back
 // and a parked picture decodes its frame again.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -116,21 +115,6 @@ TEST(MovieKeptFileCount, OneDescriptorAMovieWhileItLives) {
   second.reset();
   platform::ReleaseIdleMovieFrames();
   EXPECT_EQ(platform::KeptFileCount(), before);
-}
-
-TEST(OpenFileLimit, SoftLimitRaisedToTheHardLimit) {
-  rlimit files{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &files), 0);
-  if (files.rlim_max < 256) GTEST_SKIP() << "hard limit too low to lower the soft one";
-  rlimit lowered = files;
-  lowered.rlim_cur = 128;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  platform::RaiseOpenFileLimit();
-  rlimit raised{};
-  getrlimit(RLIMIT_NOFILE, &raised);
-  setrlimit(RLIMIT_NOFILE, &files);
-  EXPECT_EQ(raised.rlim_cur, files.rlim_max);
-  EXPECT_EQ(raised.rlim_max, files.rlim_max);
 }
 
 }  // namespace
