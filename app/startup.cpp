@@ -11,8 +11,10 @@
 #include "app/window1.h"
 #include "engine/module1.h"
 #include "platform/ui/dialogs.h"
+#include "platform/core/open_files.h"
 
 int RunKovrel(int argc, char** argv) {
+  platform::RaiseOpenFileLimit();  // every clip of a render keeps its file open
   // Module1's variables hold their initial values from the program's load on.
   FileTypes1::_Initialize();
   int status = 0;

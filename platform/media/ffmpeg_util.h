@@ -14,8 +14,27 @@ extern "C" {
 
 namespace platform::ff {
 
+// What a custom AVIOContext reads from: its `opaque`, owned by it and freed with it.
+class IoSource {
+public:
+  virtual ~IoSource() = default;
+};
+struct IoContextDeleter {
+  void operator()(AVIOContext* io) const {
+    if (!io) return;
+    delete static_cast<IoSource*>(io->opaque);
+    av_freep(&io->buffer);  // FFmpeg may have replaced the buffer it was given
+    avio_context_free(&io);
+  }
+};
+using IoContext = std::unique_ptr<AVIOContext, IoContextDeleter>;
+
+// An input that reads through its own AVIOContext owns it (avformat_close_input leaves it).
 struct InputContextDeleter {
-  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+  void operator()(AVFormatContext* context) const {
+    IoContext io(context && (context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr);
+    avformat_close_input(&context);
+  }
 };
 struct OutputContextDeleter {
   void operator()(AVFormatContext* context) const {

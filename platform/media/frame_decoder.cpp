@@ -1,6 +1,7 @@
 #include "platform/media/frame_decoder.h"
 #include "platform/media/decoder_buffers.h"
 #include "platform/media/movie.h"
+#include "platform/media/file_input.h"
 
 #include <atomic>
 #include <utility>
@@ -20,13 +21,13 @@ std::atomic<uint64_t> framesDecoded{0};
 
 uint64_t FramesDecoded() { return framesDecoded.load(std::memory_order_relaxed); }
 
-std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& path, ff::InputContext input,
+std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& path,
+                                                   const std::shared_ptr<const KeptFile>& file, ff::InputContext input,
                                                    const AVCodecParameters& parameters, AVRational timeBase,
                                                    int stream, int threads) {
   if (!input) {
-    AVFormatContext* opened = nullptr;
-    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-    input.reset(opened);
+    input = OpenInput(path, file);
+    if (!input) return nullptr;
     if (int(input->nb_streams) <= stream && avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
   }
   if (int(input->nb_streams) <= stream) return nullptr;

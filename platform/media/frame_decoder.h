@@ -8,6 +8,7 @@
 
 #include "platform/media/ffmpeg_util.h"
 #include "platform/media/movie_index.h"
+#include "platform/core/open_files.h"
 
 namespace platform {
 
@@ -16,9 +17,10 @@ namespace platform {
 // a sample that fails to decode is skipped and the one before it stands in.
 class DecoderCursor {
 public:
-  // `input` is an opened demuxer of the file (none: the cursor opens its own); `threads` is
-  // the decoder's thread count.
-  static std::unique_ptr<DecoderCursor> Open(const std::filesystem::path& path, ff::InputContext input,
+  // `input` is an opened demuxer of the file (none: the cursor opens its own, on the movie's
+  // kept `file` when there is one, else on the path); `threads` is the decoder's thread count.
+  static std::unique_ptr<DecoderCursor> Open(const std::filesystem::path& path,
+                                             const std::shared_ptr<const KeptFile>& file, ff::InputContext input,
                                              const AVCodecParameters& parameters, AVRational timeBase,
                                              int stream, int threads);
 

@@ -14,6 +14,7 @@
 #include "platform/media/movie_segments.h"
 #include "platform/media/picture_frame.h"
 #include "platform/media/picture_qt.h"
+#include "platform/core/open_files.h"
 
 namespace platform {
 namespace {
@@ -37,6 +38,7 @@ void QuietFfmpegLog() {
 
 struct Movie::Impl {
   std::filesystem::path path;
+  std::shared_ptr<const KeptFile> file;  // none past the open-file limit
   movieindex::MovieInfo info;
   std::shared_ptr<MovieFrames> frames;  // none without video
   ff::Frame shown = ff::MakeFrame();    // the frame being drawn, released once drawn
@@ -73,22 +75,29 @@ PictureData::FrameSource FrameAgain(std::shared_ptr<MovieFrames> frames, std::si
 }  // namespace
 
 MoviePtr Movie::Open(const std::filesystem::path& path) {
+  // Kept while the movie lives, so that it reads this file whatever happens to the path; none
+  // past the open-file limit, and then decoders open the path as they need it.
+  return Open(path, KeptFile::Open(path));
+}
+
+MoviePtr Movie::Open(const std::filesystem::path& path, std::shared_ptr<const KeptFile> file) {
   QuietFfmpegLog();
   try {
-    auto opened = movieindex::OpenAndReadInfo(path);
+    auto opened = movieindex::OpenAndReadInfo(path, file);
     if (!opened) return nullptr;
     ff::InputContext input = std::move(opened->input);
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     impl->info = std::move(opened->info);
-    // The file closes here: the frames' decoders open it again while the movie is read.
+    // The demuxer closes here: the frames' decoders open their own while the movie is read.
     if (impl->HasVideo()) {
       const AVStream* video = input->streams[impl->info.videoStream];
       VideoSource source{path, ff::CodecParameters(avcodec_parameters_alloc()), video->time_base,
                          impl->info.videoStream, impl->info.index};
       if (!source.parameters || avcodec_parameters_copy(source.parameters.get(), video->codecpar) < 0)
         return nullptr;
-      impl->frames = MovieFrames::Make(std::move(source));
+      impl->file = file;  // for the video track's segments
+      impl->frames = MovieFrames::Make(std::move(source), std::move(file));
     }
     return MoviePtr(new Movie(std::move(impl)));
   } catch (const std::bad_alloc&) {
@@ -103,9 +112,12 @@ Movie::Movie(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 
 Movie::~Movie() {
-  LiveMovies& live = TheLiveMovies();
-  std::lock_guard lock(live.mutex);
-  std::erase(live.movies, this);
+  {
+    LiveMovies& live = TheLiveMovies();
+    std::lock_guard lock(live.mutex);
+    std::erase(live.movies, this);
+  }
+  if (impl_->frames) impl_->frames->LetGoOfFile();
 }
 
 double Movie::DurationMBS() const { return impl_->info.durationSeconds; }
@@ -119,7 +131,8 @@ QTTrackPtr Movie::GetTrackIndexMBS(int index) const {
   if (index - 1 == impl_->info.videoStream) {
     const auto& samples = impl_->info.index;
     if (!impl_->media)
-      impl_->media = MakeTrackMedia(impl_->path, impl_->info.timeScale, samples.times, samples.lastDuration);
+      impl_->media =
+          MakeTrackMedia(impl_->path, impl_->info.timeScale, samples.times, samples.lastDuration, impl_->file);
     return std::make_shared<QTTrackMBS>(track.width, track.height, impl_->media);
   }
   return std::make_shared<QTTrackMBS>(track.width, track.height);

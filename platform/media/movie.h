@@ -15,6 +15,7 @@
 namespace platform {
 
 struct TrackMedia;       // movie_segments.h
+class KeptFile;          // open_files.h
 class SegmentTimeline;
 
 class QTTrackMBS {
@@ -74,6 +75,8 @@ using GWorldPtr = std::shared_ptr<GWorldMBS>;
 class Movie {
 public:
   static MoviePtr Open(const std::filesystem::path& path);
+  // The same, read through `file` (kept open by another movie of that path) when given.
+  static MoviePtr Open(const std::filesystem::path& path, std::shared_ptr<const KeptFile> file);
   ~Movie();
   Movie(const Movie&) = delete;
   Movie& operator=(const Movie&) = delete;

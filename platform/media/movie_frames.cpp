@@ -155,11 +155,25 @@ int OpenMovieDecoders() { return FrameService::Get().pool.OpenCount(); }
 
 std::size_t KeptMovieFrames() { return FrameService::Get().cache.FrameCount(); }
 
-std::shared_ptr<MovieFrames> MovieFrames::Make(VideoSource source) {
-  return std::shared_ptr<MovieFrames>(new MovieFrames(std::move(source)));
+std::shared_ptr<MovieFrames> MovieFrames::Make(VideoSource source, std::shared_ptr<const KeptFile> file) {
+  return std::shared_ptr<MovieFrames>(new MovieFrames(std::move(source), std::move(file)));
 }
 
-MovieFrames::MovieFrames(VideoSource source) : source_(std::move(source)) {}
+MovieFrames::MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> file)
+    : source_(std::move(source)), file_(std::move(file)) {}
+
+std::shared_ptr<const KeptFile> MovieFrames::File() {
+  std::lock_guard lock(fileMutex_);
+  return file_;
+}
+
+void MovieFrames::LetGoOfFile() {
+  {
+    std::lock_guard lock(fileMutex_);
+    file_.reset();
+  }
+  FrameService::Get().pool.Forget(this);  // its decoders hold the file too
+}
 
 MovieFrames::~MovieFrames() {
   FrameService& service = FrameService::Get();
@@ -197,7 +211,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
   auto cursor = service.pool.Take(this, source_.index.samples[position].pts);
   if (!cursor) {
     service.pool.Reserve();
-    cursor = DecoderCursor::Open(source_.path, {}, *source_.parameters, source_.timeBase, source_.stream,
+    cursor = DecoderCursor::Open(source_.path, File(), {}, *source_.parameters, source_.timeBase, source_.stream,
                                  DecoderThreadCount());
     if (!cursor) {
       service.pool.Give(this, nullptr);

@@ -11,6 +11,7 @@
 
 #include "platform/media/ffmpeg_util.h"
 #include "platform/media/movie_index.h"
+#include "platform/core/open_files.h"
 
 namespace platform {
 
@@ -25,7 +26,8 @@ struct VideoSource {
 
 class MovieFrames : public std::enable_shared_from_this<MovieFrames> {
 public:
-  static std::shared_ptr<MovieFrames> Make(VideoSource source);
+  // Decoders read `file` (the movie's, kept open while it lives) when there is one, else the path.
+  static std::shared_ptr<MovieFrames> Make(VideoSource source, std::shared_ptr<const KeptFile> file);
   ~MovieFrames();
   MovieFrames(const MovieFrames&) = delete;
   MovieFrames& operator=(const MovieFrames&) = delete;
@@ -38,11 +40,18 @@ public:
   // stopping when the owner has asked for another sample since.
   void DecodeAhead(std::size_t position, int count);
 
+  // The movie is gone: its file closes with its idle decoders, and pictures that still decode
+  // its frames again read by path.
+  void LetGoOfFile();
+
 private:
-  explicit MovieFrames(VideoSource source);
+  MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> file);
+  std::shared_ptr<const KeptFile> File();
   bool Decode(std::size_t position, AVFrame* out);  // with decodeMutex_ held
 
   const VideoSource source_;
+  std::mutex fileMutex_;
+  std::shared_ptr<const KeptFile> file_;
   std::mutex decodeMutex_;  // one decoder of this movie runs at a time
   std::atomic<std::size_t> asked_{0};
 };

@@ -3,10 +3,15 @@
 // duration, time scale and the index of video sample times. Platform-internal.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/media/ffmpeg_util.h"
+
+namespace platform {
+class KeptFile;
+}
 
 namespace platform::movieindex {
 
@@ -56,9 +61,11 @@ struct OpenedInput {
   MovieInfo info;
 };
 
-// Opens `path` and reads its movie info, bounded in work (MovieReadLimitsFor) and in the size
-// of any one allocation; none for a file that is no movie or whose reading ran out of work.
-std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path);
+// Opens `path` (read through `file` when given) and reads its movie info, bounded in work
+// (MovieReadLimitsFor) and in the size of any one allocation; none for a file that is no movie
+// or whose reading ran out of work.
+std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path,
+                                           const std::shared_ptr<const KeptFile>& file = nullptr);
 
 // The position of the sample shown at `time`: the last one starting at or before it, the first
 // for an earlier time; none for an empty index.

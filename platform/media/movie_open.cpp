@@ -8,6 +8,7 @@
 
 #include "platform/core/folderitem.h"
 #include "platform/media/movie.h"
+#include "platform/media/file_input.h"
 #include "platform/media/movie_index.h"
 
 namespace platform {
@@ -73,15 +74,16 @@ MovieReadLimitsOverride::~MovieReadLimitsOverride() { overridden = false; }
 
 namespace movieindex {
 
-std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path) {
+std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path,
+                                           const std::shared_ptr<const KeptFile>& file) {
   BoundAllocations();
   Budget budget{LimitsFor(path)};
   AVFormatContext* opened = avformat_alloc_context();
   if (!opened) return std::nullopt;
   opened->opaque = &budget;
   opened->interrupt_callback = {Interrupt, opened};
-  if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
-  OpenedInput result{ff::InputContext(opened), {}};
+  OpenedInput result{OpenInput(opened, path, file), {}};
+  if (!result.input) return std::nullopt;
   if (avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams == 0) return std::nullopt;
   result.info = ReadMovieInfo(opened);
   if (budget.spent) return std::nullopt;

@@ -9,9 +9,11 @@
 namespace platform {
 
 TrackMediaPtr MakeTrackMedia(const std::filesystem::path& path, int32_t timeScale,
-                             const std::vector<int32_t>& times, int32_t lastDuration) {
+                             const std::vector<int32_t>& times, int32_t lastDuration,
+                             std::shared_ptr<const KeptFile> file) {
   auto media = std::make_shared<TrackMedia>();
   media->path = path;
+  media->file = std::move(file);
   media->timeScale = timeScale;
   media->times = times;
   media->end = times.empty() ? 0 : times.back() + std::max(lastDuration, 0);

@@ -25,17 +25,20 @@
 namespace platform {
 
 class QTTrackMBS;
+class KeptFile;
 
 // What a track keeps of its movie so that a stretch of it can be read again later.
 struct TrackMedia {
   std::filesystem::path path;
+  std::shared_ptr<const KeptFile> file;  // its movie's, read in place of the path when there is one
   int32_t timeScale = 0;        // the movie's units per second (Movie::TimeScaleMBS)
   std::vector<int32_t> times;   // the video samples' start times, ascending
   int32_t end = 0;              // where the last sample ends
 };
 using TrackMediaPtr = std::shared_ptr<const TrackMedia>;
 TrackMediaPtr MakeTrackMedia(const std::filesystem::path& path, int32_t timeScale,
-                             const std::vector<int32_t>& times, int32_t lastDuration);
+                             const std::vector<int32_t>& times, int32_t lastDuration,
+                             std::shared_ptr<const KeptFile> file = nullptr);
 
 // One stretch of a source track in output order, in the source's units.
 struct TrackPiece {

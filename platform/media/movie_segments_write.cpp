@@ -31,14 +31,15 @@ std::string CodecOfFile(const std::filesystem::path& path) {
   return kFallbackCodec;
 }
 
-// Each source movie opened once for the whole write; a movie that no longer opens shows black.
+// Each source movie opened once for the whole write, on the file its clip was read from; a movie
+// that no longer opens shows black.
 class SourceFrames {
 public:
   SourceFrames(int width, int height) : black_(width, height, QImage::Format_RGB32) { black_.fill(0xff000000u); }
 
   QImage Frame(const PlacedSample& sample) {
     auto [found, added] = movies_.try_emplace(sample.media->path);
-    if (added) found->second = Movie::Open(sample.media->path);
+    if (added) found->second = Movie::Open(sample.media->path, sample.media->file);
     if (!found->second) return black_;
     // The reader's own units may differ from those the track was read in.
     const double scale = double(found->second->TimeScaleMBS()) / sample.media->timeScale;

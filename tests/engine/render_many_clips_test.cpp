@@ -1,5 +1,6 @@
-// Long clip lists: 1,100 clips render under the usual limit of 1,024 open files (a movie keeps
-// no file open while it is not read), and a render decodes each source frame about once.
+// Long clip lists: 1,100 clips render under a hard limit of 1,024 open files (movies keep their
+// files open while descriptors last, the others read by path), and a render decodes each source
+// frame about once.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "platform/media/movie.h"
+#include "platform/core/open_files.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {
@@ -41,13 +43,14 @@ bool MakeManyClips(const std::filesystem::path& folder) {
                               (folder / "clip%04d.mov").string()});
 }
 
-// Runs this test program again, limited to `limit` open files, for the one test named.
+// Runs this test program again, limited to `limit` open files (hard limit too, so nothing can
+// raise it), for the one test named.
 int RunLimitedChild(const std::string& test, const std::filesystem::path& folder, rlim_t limit) {
   pid_t child = fork();
   if (child == 0) {
     rlimit files{};
     getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = std::min(limit, files.rlim_max);
+    files.rlim_cur = files.rlim_max = std::min(limit, files.rlim_max);
     if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(3);
     setenv(kChildFolder, folder.c_str(), 1);
     std::string filter = "--gtest_filter=" + test;
@@ -79,6 +82,9 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
   SetFields("25", "0.04", "0", "32", "32");
   Render();
   EXPECT_EQ(window->fft.size(), std::size_t(kManyClips)) << "no clip removed";
+  // Most clips keep their file; those past the limit read by path and still show.
+  EXPECT_GT(platform::KeptFileCount(), 800);
+  EXPECT_LT(platform::KeptFileCount(), kManyClips);
   auto out = Decode();
   std::set<int> shown;
   for (int n = 0; n < out.frames; ++n) shown.insert(ClipNumberOf(out.Pixel(n, 16, 16)));

@@ -206,4 +206,30 @@ TEST_P(EditedMovieTest, FlattenAndCloseWriteTheSegmentsFrames) {
 
 INSTANTIATE_TEST_SUITE_P(SaveOnClose, EditedMovieTest, ::testing::Bool());
 
+// The segments are read when the movie is written, long after their clips were opened: one clip
+// deleted and the other replaced by then, and both movies gone, the frames are still theirs.
+TEST(EditedMovie, SegmentsReadTheFilesTheirClipsWereOpenedOn) {
+  testsupport::TempDir folder;
+  const fs::path file = folder / "out.mov";
+  WriteBlackFrame(file);
+  ASSERT_TRUE(testsupport::MakeNumberedClip(folder / "a.mov", 64, 48, 25, 10, 200, {"-c:v", "png"}));
+  ASSERT_TRUE(testsupport::MakeNumberedClip(folder / "b.mov", 64, 48, 25, 10, 40, {"-c:v", "png"}));
+  auto edited = FolderItem(file).OpenEditableMovie();
+  ASSERT_TRUE(edited);
+  auto destination = edited->GetTrackIndexMBS(1);
+  ASSERT_TRUE(destination);
+  {
+    auto a = platform::Movie::Open(folder / "a.mov");
+    auto b = platform::Movie::Open(folder / "b.mov");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->GetTrackIndexMBS(1)->InsertTrackSegment(*destination, 100, 200, 0));
+    EXPECT_TRUE(b->GetTrackIndexMBS(1)->InsertTrackSegment(*destination, 300, 200, 200));
+  }
+  fs::remove(folder / "a.mov");
+  ASSERT_TRUE(testsupport::MakeNumberedClip(folder / "other.mov", 64, 48, 25, 10, 120, {"-c:v", "png"}));
+  fs::rename(folder / "other.mov", folder / "b.mov");
+  ASSERT_TRUE(edited->Flatten(FolderItem(folder / "copy.mov"), false, false, true));
+  EXPECT_EQ(Frames(folder / "copy.mov"), "a1@0 a2@40 b3@80 b4@120 k@160");
+}
+
 }  // namespace

@@ -1,0 +1,93 @@
+#include "platform/media/file_input.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <new>
+
+namespace platform {
+namespace {
+
+// Large reads: one system call brings in several packets of a high-bitrate clip.
+constexpr int kBufferBytes = 64 * 1024;
+
+struct FileReader : ff::IoSource {
+  FileReader(std::shared_ptr<const KeptFile> kept, AVIOInterruptCB interrupted)
+      : file(std::move(kept)), interrupt(interrupted) {}
+  std::shared_ptr<const KeptFile> file;
+  int64_t position = 0;
+  AVIOInterruptCB interrupt;  // the input's own, asked before each read as for a file by path
+};
+
+int Read(void* opaque, uint8_t* buffer, int size) {
+  auto& reader = *static_cast<FileReader*>(opaque);
+  if (reader.interrupt.callback && reader.interrupt.callback(reader.interrupt.opaque)) return AVERROR_EXIT;
+  for (;;) {
+    ssize_t got = pread(reader.file->Descriptor(), buffer, std::size_t(size), reader.position);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return AVERROR(errno);
+    if (got == 0) return AVERROR_EOF;
+    reader.position += got;
+    return int(got);
+  }
+}
+
+int64_t Seek(void* opaque, int64_t offset, int whence) {
+  auto& reader = *static_cast<FileReader*>(opaque);
+  whence &= ~AVSEEK_FORCE;
+  int64_t base = 0;
+  if (whence == AVSEEK_SIZE || whence == SEEK_END) {
+    struct stat status {};
+    if (fstat(reader.file->Descriptor(), &status) != 0) return AVERROR(errno);
+    if (whence == AVSEEK_SIZE) return status.st_size;
+    base = status.st_size;
+  } else if (whence == SEEK_CUR) {
+    base = reader.position;
+  } else if (whence != SEEK_SET) {
+    return AVERROR(EINVAL);
+  }
+  if (offset > INT64_MAX - base || base + offset < 0) return AVERROR(EINVAL);
+  reader.position = base + offset;
+  return reader.position;
+}
+
+ff::IoContext MakeReader(const std::shared_ptr<const KeptFile>& file, AVIOInterruptCB interrupt) {
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+  if (!buffer) return nullptr;
+  ff::IoContext io(avio_alloc_context(buffer, kBufferBytes, 0, nullptr, Read, nullptr, Seek));
+  if (!io) {
+    av_free(buffer);
+    return nullptr;
+  }
+  io->opaque = new (std::nothrow) FileReader(file, interrupt);
+  if (!io->opaque) return nullptr;
+  return io;
+}
+
+}  // namespace
+
+ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path& path,
+                           const std::shared_ptr<const KeptFile>& file) {
+  if (!context) return nullptr;
+  ff::IoContext io;
+  if (file) {
+    io = MakeReader(file, context->interrupt_callback);
+    if (!io) {
+      avformat_free_context(context);
+      return nullptr;
+    }
+    context->pb = io.get();
+    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  }
+  // A failed open frees the context but leaves a custom AVIOContext to its owner.
+  if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  io.release();  // the input owns it now (ff::InputContextDeleter)
+  return ff::InputContext(context);
+}
+
+ff::InputContext OpenInput(const std::filesystem::path& path, const std::shared_ptr<const KeptFile>& file) {
+  return OpenInput(avformat_alloc_context(), path, file);
+}
+
+}  // namespace platform

@@ -1,0 +1,21 @@
+#pragma once
+// FFmpeg inputs over a movie's kept file. Platform-internal.
+#include <filesystem>
+#include <memory>
+
+#include "platform/media/ffmpeg_util.h"
+#include "platform/core/open_files.h"
+
+namespace platform {
+
+// Opens `context` (allocated, its options and interrupt callback set; freed when the open
+// fails) on `file`, read with pread at a position of its own so that several inputs share
+// the descriptor; without a file, on the path. The path still names the input for format
+// probing.
+ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path& path,
+                           const std::shared_ptr<const KeptFile>& file);
+
+// The same for a new context with no options.
+ff::InputContext OpenInput(const std::filesystem::path& path, const std::shared_ptr<const KeptFile>& file);
+
+}  // namespace platform
