@@ -14,6 +14,15 @@
 #include "platform/media/movie_writer.h"
 #include "platform/media/picture.h"
 
+// Lets every movie of the render go of its file when the render ends, however it ends: the
+// clips' files are held only while a render reads them.
+struct ClipFilesHeldForRender {
+  ClipFilesHeldForRender() = default;
+  ~ClipFilesHeldForRender() { platform::LetMoviesGoOfTheirFiles(); }
+  ClipFilesHeldForRender(const ClipFilesHeldForRender&) = delete;
+  ClipFilesHeldForRender& operator=(const ClipFilesHeldForRender&) = delete;
+};
+
 class Window1;
 
 class RenderSession {

@@ -5,6 +5,7 @@
 
 void Window1::ThisfunctionOLD(int32_t) {
   platform::RenderRunningScope running;
+  ClipFilesHeldForRender files;
   EarlierRenderer render(*this);
   render.Run();
 }

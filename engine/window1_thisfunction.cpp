@@ -5,6 +5,7 @@
 
 void Window1::Thisfunction(int32_t) {
   platform::RenderRunningScope running;
+  ClipFilesHeldForRender files;
   RenderSession render(*this);
   render.Run();
 }

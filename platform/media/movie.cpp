@@ -189,6 +189,18 @@ PicturePtr Movie::MoviePictureFramesMBS(double time) {
   return picture;
 }
 
+void Movie::LetGoOfFile() {
+  impl_->file.reset();
+  impl_->media.reset();  // made again, by path, when a track is next asked for
+  if (impl_->frames) impl_->frames->LetGoOfFile();
+}
+
+void LetMoviesGoOfTheirFiles() {
+  LiveMovies& live = TheLiveMovies();
+  std::lock_guard lock(live.mutex);
+  for (Movie* movie : live.movies) movie->LetGoOfFile();
+}
+
 void QuickTimePollMBS() {
   LiveMovies& live = TheLiveMovies();
   std::lock_guard lock(live.mutex);

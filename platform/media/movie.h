@@ -97,6 +97,7 @@ public:
   int32_t TimeMBS() const;
   int ShowMovieGWorldMBS(intptr_t gworldHandle);  // 0 when bound, -1 for an unknown handle
   void DrawPending();  // draw the frame at the current time into the world, when one is due
+  void LetGoOfFile();  // reads from now on open the path
 
   // A new picture at the base size holding the frame shown at `time`; none without video.
   PicturePtr MoviePictureFramesMBS(double time);
@@ -119,6 +120,9 @@ uint64_t FramesDecoded();
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.
 int OpenMovieDecoders();
 std::size_t KeptMovieFrames();
+// Every live movie lets go of the file it kept open; a later read opens its path again. A
+// render's end, so that no clip's file stays held while the program sits idle.
+void LetMoviesGoOfTheirFiles();
 // Gives back every idle decoder and kept frame now, and their memory to the system (a render's
 // end, tests, benchmarks).
 void ReleaseIdleMovieFrames();

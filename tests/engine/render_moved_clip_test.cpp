@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "platform/core/open_files.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {
@@ -24,7 +25,7 @@ enum class Renderer { Current, Earlier };
 void PrintTo(const Disturbance& d, std::ostream* os) { *os << d.name; }
 void PrintTo(Renderer r, std::ostream* os) { *os << (r == Renderer::Earlier ? "earlier renderer" : "renderer"); }
 
-class RenderMovedClip : public RenderTest, public ::testing::WithParamInterface<std::tuple<Disturbance, Renderer>> {
+class DuringRender : public RenderTest {
 public:
   void RenderWith(Renderer renderer) { renderer == Renderer::Earlier ? RenderEarlier() : Render(); }
 
@@ -42,6 +43,10 @@ public:
     duringRender->start();
   }
 };
+
+class RenderMovedClip : public DuringRender,
+                        public ::testing::WithParamInterface<std::tuple<Disturbance, Renderer>> {};
+class RenderClipFiles : public DuringRender, public ::testing::WithParamInterface<Renderer> {};
 
 TEST_P(RenderMovedClip, OutputAsIfLeftAlone) {
   const auto& [disturbance, renderer] = GetParam();
@@ -74,6 +79,21 @@ TEST_P(RenderMovedClip, OutputAsIfLeftAlone) {
   EXPECT_EQ(Messages().size(), 2 * messages.size()) << "nothing more said than the first time";
 }
 
+// Once a render ends its clips' files are no longer held (a user may move or unmount them),
+// though the render's movies live on until the next render.
+TEST_P(RenderClipFiles, LetGoOnceTheRenderEnds) {
+  const Renderer renderer = GetParam();
+  AddClip(MakeClip("a.mov", 200, 40));
+  AddClip(MakeClip("b.mov", 40, 40));
+  int heldDuring = -1;
+  OnceWriting(1, [&heldDuring] { heldDuring = platform::KeptFileCount(); });
+  SetFields("25", "0.4", renderer == Renderer::Earlier ? "0" : "25");
+  RenderWith(renderer);
+  EXPECT_EQ(heldDuring, 2);
+  EXPECT_EQ(Rendering().movs.size(), 2u);
+  EXPECT_EQ(platform::KeptFileCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, RenderMovedClip,
     ::testing::Combine(
@@ -90,5 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
       return std::get<0>(info.param).name + (std::get<1>(info.param) == Renderer::Earlier ? "_earlier" : "");
     });
+
+INSTANTIATE_TEST_SUITE_P(Renderers, RenderClipFiles, ::testing::Values(Renderer::Current, Renderer::Earlier),
+                         [](const auto& info) { return info.param == Renderer::Earlier ? "earlier" : "current"; });
 
 }  // namespace
