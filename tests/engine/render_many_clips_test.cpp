@@ -1,6 +1,7 @@
 // Long clip lists: 1,100 clips render under a hard limit of 1,024 open files (movies keep their
 // files open while descriptors last, the others read by path), and a render decodes each source
 // frame about once.
+#include <QTimer>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,11 +81,18 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
     AddClip(std::filesystem::path(folder) / name);
   }
   SetFields("25", "0.04", "0", "32", "32");
+  int mostKept = 0;
+  QTimer watch;  // fires at the render's background-task passes
+  QObject::connect(&watch, &QTimer::timeout, [&] { mostKept = std::max(mostKept, platform::KeptFileCount()); });
+  watch.start(0);
   Render();
+  watch.stop();
   EXPECT_EQ(window->fft.size(), std::size_t(kManyClips)) << "no clip removed";
-  // Most clips keep their file; those past the limit read by path and still show.
-  EXPECT_GT(platform::KeptFileCount(), 800);
-  EXPECT_LT(platform::KeptFileCount(), kManyClips);
+  // Most clips keep their file while the render runs; those past the limit read by path and
+  // still show.
+  EXPECT_GT(mostKept, 800);
+  EXPECT_LT(mostKept, kManyClips);
+  EXPECT_EQ(platform::KeptFileCount(), 0) << "every file let go once the render ended";
   auto out = Decode();
   std::set<int> shown;
   for (int n = 0; n < out.frames; ++n) shown.insert(ClipNumberOf(out.Pixel(n, 16, 16)));
