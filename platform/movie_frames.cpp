@@ -22,10 +22,12 @@ namespace {
 // fade frames wait in the cache for their next turn.
 constexpr int kDecoders = 5;
 constexpr int kDecodersPerMovie = 2;  // a clip crossfading into itself reads two places at once
-// A crossfade's outgoing frames plus the samples decoded ahead of them.
-constexpr int kFramesKeptPerMovie = 16;
+// A crossfade's outgoing frames plus the samples decoded ahead of them, or the first frames of
+// a clip's next turn prepared while another clip plays.
+constexpr int kFramesKeptPerMovie = 24;
 constexpr int kDecodeAhead = 4;
-constexpr int kWorkers = 2;  // the incoming and the outgoing clip
+constexpr int kPreparedFrames = 20;
+constexpr int kWorkers = 3;  // the incoming and the outgoing clip, and the next turn's
 constexpr auto kIdleAfter = std::chrono::seconds(2);
 
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
@@ -37,15 +39,18 @@ public:
     return *service;
   }
 
-  void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t position) {
+  // Has the samples from `first` up to `end` decoded while the owner has asked for no other
+  // sample than `asked`; replaces the owner's work still queued.
+  void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t asked, std::size_t first,
+                   std::size_t end) {
     std::lock_guard lock(mutex_);
     if (workers_.empty()) {
       for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
     }
     const void* key = frames.get();
     auto queued = std::find_if(jobs_.begin(), jobs_.end(), [key](const Job& job) { return job.key == key; });
-    if (queued != jobs_.end()) queued->position = position;
-    else jobs_.push_back({key, frames, position});
+    if (queued != jobs_.end()) *queued = {key, frames, asked, first, end};
+    else jobs_.push_back({key, frames, asked, first, end});
     wake_.notify_one();
   }
 
@@ -74,7 +79,7 @@ private:
   struct Job {
     const void* key;
     std::weak_ptr<MovieFrames> frames;
-    std::size_t position;
+    std::size_t asked, first, end;
   };
 
   void Work() {
@@ -97,7 +102,7 @@ private:
       jobs_.pop_front();
       ++running_;
       lock.unlock();
-      if (auto frames = job.frames.lock()) frames->DecodeAhead(job.position, kDecodeAhead);
+      if (auto frames = job.frames.lock()) frames->DecodeAhead(job.asked, job.first, job.end);
       lock.lock();
       if (--running_ == 0) done_.notify_all();
     }
@@ -178,15 +183,22 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
     std::lock_guard lock(decodeMutex_);
     found = service.cache.Find(this, position, out) || Decode(position, out);
   }
-  if (position + 1 < source_.index.samples.size()) service.DecodeAhead(shared_from_this(), position);
+  if (position + 1 < source_.index.samples.size())
+    service.DecodeAhead(shared_from_this(), position, position + 1, position + 1 + kDecodeAhead);
   return found;
 }
 
-void MovieFrames::DecodeAhead(std::size_t position, int count) {
+void MovieFrames::Prepare(std::size_t position, int count) {
+  if (position >= source_.index.samples.size()) return;
+  const std::size_t end = position + std::size_t(std::clamp(count, 0, kPreparedFrames));
+  FrameService::Get().DecodeAhead(shared_from_this(), asked_.load(), position, end);
+}
+
+void MovieFrames::DecodeAhead(std::size_t asked, std::size_t first, std::size_t end) {
   FrameService& service = FrameService::Get();
-  const std::size_t end = std::min(source_.index.samples.size(), position + 1 + std::size_t(count));
-  for (std::size_t next = position + 1; next < end; ++next) {
-    if (asked_.load() != position) return;
+  end = std::min(end, source_.index.samples.size());
+  for (std::size_t next = first; next < end; ++next) {
+    if (asked_.load() != asked) return;
     std::lock_guard lock(decodeMutex_);
     if (!service.cache.Has(this, next) && !Decode(next, nullptr)) return;
   }

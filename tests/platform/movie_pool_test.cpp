@@ -2,8 +2,10 @@
 // give the right frames; each frame is decoded once; idle movies hold nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/movie.h"
@@ -99,6 +101,28 @@ TEST(MoviePool, WorldsNotDrawnLatelyGiveTheirFramesBackAndStillShowThem) {
     SCOPED_TRACE("clip " + std::to_string(clip));
     EXPECT_EQ(shownInWorld(clip), 7 + clip);
   }
+}
+
+// A render prepares the next turn's first frames while another clip plays: reading them then
+// decodes nothing but the samples after them, and gives the same frames.
+TEST(MoviePool, PreparedFramesAreReadWithoutDecodingAgain) {
+  testsupport::TempDir dir;
+  auto movie = MakeMovie(dir, 1, 60);
+  ASSERT_TRUE(movie);
+  platform::ReleaseIdleMovieFrames();
+  const std::vector<int32_t>& times = movie->SampleTimes();
+  movie->PrepareFrames(times.at(29), 10);  // samples 30..39
+  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (platform::KeptMovieFrames() < 10 && std::chrono::steady_clock::now() < waitUntil)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(platform::KeptMovieFrames(), 10u);
+  const uint64_t before = platform::FramesDecoded();
+  for (int n = 30; n < 40; ++n) {
+    SCOPED_TRACE("sample " + std::to_string(n));
+    EXPECT_EQ(FrameShown(*movie, 1, n), n);
+  }
+  movie.reset();  // ends the decoding ahead, at most four samples after the last read
+  EXPECT_LE(int(platform::FramesDecoded() - before), 4);
 }
 
 struct OnceCase {
