@@ -189,7 +189,9 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
 }
 
 void MovieFrames::Prepare(std::size_t position, int count) {
-  if (position >= source_.index.samples.size()) return;
+  // Only a turn that goes on from kept frames: a cold clip would take another decoder and its
+  // frames, for a turn that may need only a few.
+  if (position >= source_.index.samples.size() || !FrameService::Get().cache.Has(this, position)) return;
   const std::size_t end = position + std::size_t(std::clamp(count, 0, kPreparedFrames));
   FrameService::Get().DecodeAhead(shared_from_this(), asked_.load(), position, end);
 }

@@ -111,13 +111,20 @@ TEST(MoviePool, PreparedFramesAreReadWithoutDecodingAgain) {
   ASSERT_TRUE(movie);
   platform::ReleaseIdleMovieFrames();
   const std::vector<int32_t>& times = movie->SampleTimes();
-  movie->PrepareFrames(times.at(29), 10);  // samples 30..39
+  // A clip not read lately is not prepared: its turn may need only a frame or two.
+  movie->PrepareFrames(times.at(29), 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(platform::KeptMovieFrames(), 0u);
+  // The turn before ended at sample 30 (a crossfade's outgoing frame): the next turn, samples
+  // 30..40, goes on from it.
+  EXPECT_EQ(FrameShown(*movie, 1, 30), 30);
+  movie->PrepareFrames(times.at(29), 11);
   const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (platform::KeptMovieFrames() < 10 && std::chrono::steady_clock::now() < waitUntil)
+  while (platform::KeptMovieFrames() < 11 && std::chrono::steady_clock::now() < waitUntil)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_GE(platform::KeptMovieFrames(), 10u);
+  ASSERT_GE(platform::KeptMovieFrames(), 11u);
   const uint64_t before = platform::FramesDecoded();
-  for (int n = 30; n < 40; ++n) {
+  for (int n = 31; n <= 40; ++n) {
     SCOPED_TRACE("sample " + std::to_string(n));
     EXPECT_EQ(FrameShown(*movie, 1, n), n);
   }
