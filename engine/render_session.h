@@ -61,7 +61,6 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
 
   // The frame loop of one step; ends early on the frame limit or a cancel.
   void PlayFrames(Step& step);
-  void PrepareNextTurn(int32_t playing, int32_t stepIndex, double fadeFraction);
   platform::PicturePtr ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                    bool& dropped);
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime);

@@ -28,27 +28,6 @@ void RenderSession::ShowProgress() {
   ShowStatus(platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds output");
 }
 
-// The next turn's clip decodes its first frames while this step's frames are encoded: a clip
-// slow to decode then finds them ready. Only a hint; a turn it guessed wrong decodes as before.
-void RenderSession::PrepareNextTurn(int32_t playing, int32_t stepIndex, double fadeFraction) {
-  // A hint never ends the render: tables changed under it (an error path) are left alone.
-  const auto next = std::size_t(render::NextTurn(playing, int32_t(w_.movs.size()) - 1));
-  if (std::size_t(stepIndex) + 1 >= steps_.size() || next >= w_.fft.size() || next >= w_.movs.size() ||
-      next >= clipStarts_.size() || next >= clipDurations_.size() || !w_.fft[next] || !w_.movs[next])
-    return;
-  const auto& clip = *w_.fft[next];
-  auto& movie = *w_.movs[next];
-  // An exhausted clip is passed over: it has no next turn to prepare.
-  if (clip.hasSolidColorNo || clipDurations_[next] - clipStarts_[next] < render::kExhaustedStep) return;
-  const double rate = Module1::fpsfromtimescale(movie.TimeScaleMBS());
-  const int32_t frames = DoubleToInt(steps_[std::size_t(stepIndex)] * rate);
-  auto fade = render::FadeLengths(w_.samefadeduration, w_.fadeframessame, fadeFraction, frames,
-                                  steps_[std::size_t(stepIndex) + 1], rate);
-  movie.PrepareFrames(render::StepSampleTime(clipStarts_[next], clip.frameduration, rate, frames,
-                                             fade.fadeOutFrames, clip.duration),
-                      frames);
-}
-
 void RenderSession::StepLoop() {
   int32_t stepIndex = 0;
   int32_t playing = 0;
@@ -115,7 +94,6 @@ void RenderSession::StepLoop() {
     step.sampleTime = render::StepSampleTime(playedFrom, clip.frameduration, clipFrameRate, step.stepFrames,
                                              fade.fadeOutFrames, clip.duration);
 
-    PrepareNextTurn(playing, stepIndex, fadeFraction);
     PlayFrames(step);
 
     outgoingEndTime = step.sampleTime;

@@ -144,13 +144,6 @@ bool Movie::NextInterestingVideoTimeMBS(int32_t& time, int32_t& duration) const 
 
 const std::vector<int32_t>& Movie::SampleTimes() const { return impl_->info.index.times; }
 
-void Movie::PrepareFrames(int32_t time, int count) {
-  const auto& times = impl_->info.index.times;
-  auto next = std::upper_bound(times.begin(), times.end(), time);
-  if (!impl_->frames || next == times.end() || count < 1) return;
-  impl_->frames->Prepare(std::size_t(next - times.begin()), count);
-}
-
 void Movie::SetTimeMBS(int32_t time) {
   impl_->time = time;
   impl_->drawDue = true;

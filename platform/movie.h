@@ -98,11 +98,6 @@ public:
   // A new picture at the base size holding the frame shown at `time`; none without video.
   PicturePtr MoviePictureFramesMBS(double time);
 
-  // A hint that the `count` samples after `time` will be read soon: when the first of them is
-  // still kept, the others are decoded in the background, as far as the kept frames allow.
-  // Changes no frame.
-  void PrepareFrames(int32_t time, int count);
-
   struct Impl;
 
 private:

@@ -22,12 +22,10 @@ namespace {
 // fade frames wait in the cache for their next turn.
 constexpr int kDecoders = 5;
 constexpr int kDecodersPerMovie = 2;  // a clip crossfading into itself reads two places at once
-// A crossfade's outgoing frames plus the samples decoded ahead of them, or the first frames of
-// a clip's next turn prepared while another clip plays.
-constexpr int kFramesKeptPerMovie = 24;
+// A crossfade's outgoing frames plus the samples decoded ahead of them.
+constexpr int kFramesKeptPerMovie = 16;
 constexpr int kDecodeAhead = 4;
-constexpr int kPreparedFrames = 20;
-constexpr int kWorkers = 3;  // the incoming and the outgoing clip, and the next turn's
+constexpr int kWorkers = 2;  // the incoming and the outgoing clip
 constexpr auto kIdleAfter = std::chrono::seconds(2);
 
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
@@ -39,18 +37,15 @@ public:
     return *service;
   }
 
-  // Has the samples from `first` up to `end` decoded while the owner has asked for no other
-  // sample than `asked`; replaces the owner's work still queued.
-  void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t asked, std::size_t first,
-                   std::size_t end) {
+  void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t position) {
     std::lock_guard lock(mutex_);
     if (workers_.empty()) {
       for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
     }
     const void* key = frames.get();
     auto queued = std::find_if(jobs_.begin(), jobs_.end(), [key](const Job& job) { return job.key == key; });
-    if (queued != jobs_.end()) *queued = {key, frames, asked, first, end};
-    else jobs_.push_back({key, frames, asked, first, end});
+    if (queued != jobs_.end()) queued->position = position;
+    else jobs_.push_back({key, frames, position});
     wake_.notify_one();
   }
 
@@ -79,7 +74,7 @@ private:
   struct Job {
     const void* key;
     std::weak_ptr<MovieFrames> frames;
-    std::size_t asked, first, end;
+    std::size_t position;
   };
 
   void Work() {
@@ -102,7 +97,7 @@ private:
       jobs_.pop_front();
       ++running_;
       lock.unlock();
-      if (auto frames = job.frames.lock()) frames->DecodeAhead(job.asked, job.first, job.end);
+      if (auto frames = job.frames.lock()) frames->DecodeAhead(job.position, kDecodeAhead);
       lock.lock();
       if (--running_ == 0) done_.notify_all();
     }
@@ -183,24 +178,15 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
     std::lock_guard lock(decodeMutex_);
     found = service.cache.Find(this, position, out) || Decode(position, out);
   }
-  if (position + 1 < source_.index.samples.size())
-    service.DecodeAhead(shared_from_this(), position, position + 1, position + 1 + kDecodeAhead);
+  if (position + 1 < source_.index.samples.size()) service.DecodeAhead(shared_from_this(), position);
   return found;
 }
 
-void MovieFrames::Prepare(std::size_t position, int count) {
-  // Only a turn that goes on from kept frames: a cold clip would take another decoder and its
-  // frames, for a turn that may need only a few.
-  if (position >= source_.index.samples.size() || !FrameService::Get().cache.Has(this, position)) return;
-  const std::size_t end = position + std::size_t(std::clamp(count, 0, kPreparedFrames));
-  FrameService::Get().DecodeAhead(shared_from_this(), asked_.load(), position, end);
-}
-
-void MovieFrames::DecodeAhead(std::size_t asked, std::size_t first, std::size_t end) {
+void MovieFrames::DecodeAhead(std::size_t position, int count) {
   FrameService& service = FrameService::Get();
-  end = std::min(end, source_.index.samples.size());
-  for (std::size_t next = first; next < end; ++next) {
-    if (asked_.load() != asked) return;
+  const std::size_t end = std::min(source_.index.samples.size(), position + 1 + std::size_t(count));
+  for (std::size_t next = position + 1; next < end; ++next) {
+    if (asked_.load() != position) return;
     std::lock_guard lock(decodeMutex_);
     if (!service.cache.Has(this, next) && !Decode(next, nullptr)) return;
   }

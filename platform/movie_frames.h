@@ -34,13 +34,9 @@ public:
   // decodes (then `out` is left as it was). The same frames as decoding on this thread alone.
   bool FrameAt(std::size_t position, AVFrame* out);
 
-  // Has `count` samples from `position` on (as many as the cache keeps) decoded in the
-  // background for a read that comes soon.
-  void Prepare(std::size_t position, int count);
-
-  // The worker's part: decodes the samples from `first` up to `end` into the cache, stopping
-  // when the owner has asked for another sample than `asked` since.
-  void DecodeAhead(std::size_t asked, std::size_t first, std::size_t end);
+  // The worker's part: decodes up to `count` samples after `position` into the cache,
+  // stopping when the owner has asked for another sample since.
+  void DecodeAhead(std::size_t position, int count);
 
 private:
   explicit MovieFrames(VideoSource source);

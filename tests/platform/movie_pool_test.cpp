@@ -2,10 +2,8 @@
 // give the right frames; each frame is decoded once; idle movies hold nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/movie.h"
@@ -101,35 +99,6 @@ TEST(MoviePool, WorldsNotDrawnLatelyGiveTheirFramesBackAndStillShowThem) {
     SCOPED_TRACE("clip " + std::to_string(clip));
     EXPECT_EQ(shownInWorld(clip), 7 + clip);
   }
-}
-
-// A render prepares the next turn's first frames while another clip plays: reading them then
-// decodes nothing but the samples after them, and gives the same frames.
-TEST(MoviePool, PreparedFramesAreReadWithoutDecodingAgain) {
-  testsupport::TempDir dir;
-  auto movie = MakeMovie(dir, 1, 60);
-  ASSERT_TRUE(movie);
-  platform::ReleaseIdleMovieFrames();
-  const std::vector<int32_t>& times = movie->SampleTimes();
-  // A clip not read lately is not prepared: its turn may need only a frame or two.
-  movie->PrepareFrames(times.at(29), 10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(platform::KeptMovieFrames(), 0u);
-  // The turn before ended at sample 30 (a crossfade's outgoing frame): the next turn, samples
-  // 30..40, goes on from it.
-  EXPECT_EQ(FrameShown(*movie, 1, 30), 30);
-  movie->PrepareFrames(times.at(29), 11);
-  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (platform::KeptMovieFrames() < 11 && std::chrono::steady_clock::now() < waitUntil)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_GE(platform::KeptMovieFrames(), 11u);
-  const uint64_t before = platform::FramesDecoded();
-  for (int n = 31; n <= 40; ++n) {
-    SCOPED_TRACE("sample " + std::to_string(n));
-    EXPECT_EQ(FrameShown(*movie, 1, n), n);
-  }
-  movie.reset();  // ends the decoding ahead, at most four samples after the last read
-  EXPECT_LE(int(platform::FramesDecoded() - before), 4);
 }
 
 struct OnceCase {
