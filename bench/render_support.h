@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,26 +32,49 @@ inline std::string ClipName(int i) { return "clip" + std::to_string(i) + ".mp4";
 
 struct ChildRun {
   bool ok = false;
-  double seconds = 0;
+  double seconds = 0;     // wall time, from before the fork to the end of the wait
+  double cpuSeconds = 0;  // user and system time of the child and its threads
   double peakMegabytes = 0;
+  std::string output;  // what it wrote to its standard output, when asked for
 };
 
-// Runs argv and waits, measuring the child's wall time and peak resident memory.
-inline ChildRun RunChild(const std::vector<std::string>& argv) {
+inline double Seconds(const timeval& time) { return double(time.tv_sec) + time.tv_usec / 1e6; }
+
+// Runs argv and waits, measuring the whole child process from outside: wall time, CPU time and
+// peak resident memory. With `captureOutput` its standard output is read into the result.
+inline ChildRun RunChild(const std::vector<std::string>& argv, bool captureOutput = false) {
   ChildRun run;
+  int pipeEnds[2] = {-1, -1};
+  if (captureOutput && pipe(pipeEnds) != 0) return run;
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
+    if (captureOutput) {
+      dup2(pipeEnds[1], STDOUT_FILENO);
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+    }
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
   }
+  if (captureOutput) {
+    close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+      if (got > 0) run.output.append(buffer, std::size_t(got));
+      else if (errno != EINTR) break;
+    }
+    close(pipeEnds[0]);
+  }
+  if (child < 0) return run;
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.peakMegabytes = usage.ru_maxrss / 1024.0;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;

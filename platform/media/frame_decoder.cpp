@@ -80,6 +80,7 @@ const AVFrame* DecoderCursor::FrameAt(const movieindex::Index& index, std::size_
   if (position >= index.samples.size()) return nullptr;
   const int64_t target = index.samples[position].pts;
   if (hasCurrent_ && current_->best_effort_timestamp == target) return current_.get();
+  target_ = target;
   if (NeedsSeek(index, position)) SeekToKeyframe(index, movieindex::KeyframeAtOrBefore(index, position));
   for (int retries = 0;;) {
     if (!hasPending_) {
@@ -136,6 +137,10 @@ bool DecoderCursor::FeedDecoder() {
       av_packet_unref(packet_.get());
     }
   }
+  // On the way to the target, a picture before it that no other picture refers to is never
+  // shown: the decoder may skip it.
+  const int64_t pts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+  codec_->skip_frame = pts != AV_NOPTS_VALUE && pts < target_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
   int sent = avcodec_send_packet(codec_.get(), packet_.get());
   heldPacket_ = sent == AVERROR(EAGAIN);
   if (!heldPacket_) av_packet_unref(packet_.get());

@@ -48,6 +48,7 @@ private:
   ff::Frame current_ = ff::MakeFrame(), pending_ = ff::MakeFrame();
   bool hasCurrent_ = false, hasPending_ = false, draining_ = false, heldPacket_ = false;
   int64_t seekPosition_ = INT64_MIN;
+  int64_t target_ = INT64_MIN;  // the presentation time FrameAt is decoding towards
   std::optional<std::size_t> seekKey_;
 };
 

@@ -20,11 +20,16 @@ constexpr int kFrames = 40;
 int RedOf(int clip) { return 20 + clip * 28; }
 
 // H.264 with B-frames and a keyframe every 12 frames: reading back needs seeks and reordering.
-MoviePtr MakeMovie(const testsupport::TempDir& dir, int clip, int frames = kFrames) {
+// With `unreferencedB`, two of every three pictures are B-frames no other picture refers to
+// (lossless coding would make them P-frames).
+MoviePtr MakeMovie(const testsupport::TempDir& dir, int clip, int frames = kFrames, bool unreferencedB = false) {
   auto file = dir / ("clip" + std::to_string(clip) + ".mp4");
-  if (!testsupport::MakeNumberedClip(file, 64, 48, 25, frames, RedOf(clip),
-                                     {"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv444p", "-qp", "0"}))
-    return nullptr;
+  std::vector<std::string> codec{"-c:v", "libx264", "-g", "12", "-bf", "2", "-pix_fmt", "yuv444p", "-qp", "0"};
+  if (unreferencedB) {
+    codec.back() = "2";
+    codec.insert(codec.end(), {"-x264-params", "b-adapt=0:b-pyramid=none"});
+  }
+  if (!testsupport::MakeNumberedClip(file, 64, 48, 25, frames, RedOf(clip), codec)) return nullptr;
   return Movie::Open(file);
 }
 
@@ -100,6 +105,7 @@ struct OnceCase {
   std::string name;
   std::vector<std::pair<int, int>> runs;  // samples first..last read in turn, in this order
   int leastDecodes, mostDecodes;  // the work decoding ahead may or may not have done
+  bool unreferencedB = false;
 };
 
 void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
@@ -109,7 +115,7 @@ class MoviePoolOnce : public ::testing::TestWithParam<OnceCase> {};
 TEST_P(MoviePoolOnce, DecodesEachSampleOnce) {
   const auto& c = GetParam();
   testsupport::TempDir dir;
-  auto movie = MakeMovie(dir, 1, 60);
+  auto movie = MakeMovie(dir, 1, 60, c.unreferencedB);
   ASSERT_TRUE(movie);
   platform::ReleaseIdleMovieFrames();
   const uint64_t before = platform::FramesDecoded();
@@ -133,7 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
         OnceCase{"FadeFramesReadAgain", {{0, 29}, {24, 59}}, 60, 60},
         // A clip crossfading into itself: two places read in turn, each with a decoder going
         // forward (0-3, and 24-33 from the keyframe), not one decoder seeking at every read.
-        OnceCase{"TwoPlacesInTurn", {{0, 0}, {30, 30}, {1, 1}, {31, 31}, {2, 2}, {32, 32}, {3, 3}, {33, 33}}, 14, 30}),
+        OnceCase{"TwoPlacesInTurn", {{0, 0}, {30, 30}, {1, 1}, {31, 31}, {2, 2}, {32, 32}, {3, 3}, {33, 33}}, 14, 30},
+        // Jumps to the end of a group of pictures (keyframes at 12, 24, 36): on the way from
+        // its keyframe the B-frames no picture refers to are passed over undecoded (36 and more
+        // decoded without).
+        OnceCase{"JumpsSkipUnreferencedFrames", {{23, 23}, {35, 35}, {47, 47}}, 3, 30, true}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
