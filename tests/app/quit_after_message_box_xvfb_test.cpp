@@ -71,11 +71,7 @@ TEST(QuitUnderXvfb, CtrlQRightAfterMessageBoxesCloseEndsTheProgram) {
   EXPECT_TRUE(WaitFor([&] { return focused() == window; }, std::chrono::seconds(3)))
       << "the keyboard went to window " << focused() << ", not to the main window";
   ASSERT_EQ(xdotool({"key", "ctrl+q"}).status, 0);
-  if (!program.waitForFinished(5000)) {
-    program.kill();
-    program.waitForFinished(3000);
-    FAIL() << "Ctrl+Q did not end the program";
-  }
+  ASSERT_TRUE(testsupport::EndsWithin(program, std::chrono::seconds(5))) << "Ctrl+Q did not end the program";
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
 }

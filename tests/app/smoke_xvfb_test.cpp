@@ -59,15 +59,8 @@ TEST(SmokeUnderXvfb, StartsAtItsSizeAndQuitsWithStatusZeroOnCtrlQ) {
 
   with({"windowfocus", "--sync", window});
   with({"key", "--clearmodifiers", "ctrl+q"});
-  if (!program.waitForFinished(5000)) {
-    with({"key", "--window", window, "ctrl+q"});
-    program.waitForFinished(5000);
-  }
-  if (program.state() != QProcess::NotRunning) {
-    program.kill();
-    program.waitForFinished(3000);
-    FAIL() << "Ctrl+Q did not end the program";
-  }
+  if (!program.waitForFinished(5000)) with({"key", "--window", window, "ctrl+q"});
+  ASSERT_TRUE(testsupport::EndsWithin(program, std::chrono::seconds(5))) << "Ctrl+Q did not end the program";
   EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(program.exitCode(), 0);
 }

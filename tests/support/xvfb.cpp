@@ -92,6 +92,13 @@ bool StartOnServer(QProcess& program, const XvfbServer& server, const QString& b
   return program.waitForStarted(5000);
 }
 
+bool EndsWithin(QProcess& program, std::chrono::milliseconds limit) {
+  if (program.state() == QProcess::NotRunning || program.waitForFinished(int(limit.count()))) return true;
+  program.kill();
+  program.waitForFinished(3000);
+  return false;
+}
+
 CommandResult Xdotool(std::vector<std::string> args, const XvfbServer* server) {
   args.insert(args.begin(), "xdotool");
   if (server != nullptr) args.insert(args.begin(), {"env", "DISPLAY=" + server->Name()});

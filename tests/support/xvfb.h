@@ -65,6 +65,10 @@ CommandResult RunCurrentTestUnderXvfb(const XvfbServer& server);
 // Starts `binary` as a user's session would, on `server` with Qt's xcb platform; true once it runs.
 bool StartOnServer(QProcess& program, const XvfbServer& server, const QString& binary);
 
+// Waits up to `limit` for a program asked to quit to end; when it is still running, kills it and
+// answers false.
+bool EndsWithin(QProcess& program, std::chrono::milliseconds limit);
+
 // xdotool with `args`, on `server` when given, else on this process's DISPLAY.
 CommandResult Xdotool(std::vector<std::string> args, const XvfbServer* server = nullptr);
 // Moves the real pointer to a point of one of this process's widgets and clicks there `clicks`
