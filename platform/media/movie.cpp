@@ -117,7 +117,7 @@ Movie::~Movie() {
     std::lock_guard lock(live.mutex);
     std::erase(live.movies, this);
   }
-  if (impl_->frames) impl_->frames->LetGoOfFile();
+  LetGoOfFile();
 }
 
 double Movie::DurationMBS() const { return impl_->info.durationSeconds; }

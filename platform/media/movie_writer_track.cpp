@@ -137,11 +137,9 @@ bool TrackEncoder::Encode(const QImage& image, int64_t start, int64_t duration) 
 bool TrackEncoder::ConvertIntoFrame(const QImage& image) {
   QImage source = image.format() == QImage::Format_RGB32 ? image
                                                           : image.convertToFormat(QImage::Format_RGB32);
-  // One scaler, remade only when a picture of another size comes. Full chroma: shrinking, the
-  // scaler would otherwise read the pixels in pairs, the last one past the end of an odd row.
-  constexpr int kScaling = SWS_BICUBIC | SWS_FULL_CHR_H_INP | SWS_FULL_CHR_H_INT;
+  // One scaler, remade only when a picture of another size comes.
   scaler_.reset(sws_getCachedContext(scaler_.release(), source.width(), source.height(), AV_PIX_FMT_RGB32,
-                                     format_.width, format_.height, encoder_->pix_fmt, kScaling, nullptr, nullptr,
+                                     format_.width, format_.height, encoder_->pix_fmt, kOutputScaling, nullptr, nullptr,
                                      nullptr));
   if (!scaler_) return Fail("no pixel conversion", 0);
   if (int code = av_frame_make_writable(frame_.get()); code < 0) return Fail("frame buffer", code);

@@ -13,6 +13,10 @@ namespace platform {
 
 class GWorldMBS;
 
+// How pictures are scaled to the output size, by the renderer and the writer alike. Full chroma:
+// shrinking RGB, swscale would otherwise read the pixels in pairs, the last past an odd row.
+inline constexpr int kOutputScaling = SWS_BICUBIC | SWS_FULL_CHR_H_INP | SWS_FULL_CHR_H_INT;
+
 struct DecodedFrame {
   ff::Frame frame;  // a reference: the pixels are shared, never written
 };

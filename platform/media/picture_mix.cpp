@@ -13,10 +13,6 @@ extern "C" {
 namespace platform {
 namespace {
 
-// Full chroma: shrinking RGB frames, the scaler would otherwise read the pixels in pairs, the
-// last one past the end of an odd row.
-constexpr int kScaling = SWS_BICUBIC | SWS_FULL_CHR_H_INP | SWS_FULL_CHR_H_INT;
-
 // The frame a picture shows pixel for pixel, when it has one.
 const AVFrame* OwnSizeFrame(const Picture& picture) {
   const PictureData& data = picture.Data();
@@ -120,7 +116,7 @@ void ScaleInto(Picture& target, const Picture& source) {
     const auto format = AVPixelFormat(frame.format);
     FrameWorkspace& workspace = WorkspaceOf(target);
     workspace.scaler.reset(sws_getCachedContext(workspace.scaler.release(), frame.width, frame.height, format,
-                                                width, height, format, kScaling, nullptr, nullptr, nullptr));
+                                                width, height, format, kOutputScaling, nullptr, nullptr, nullptr));
     ff::Frame out = workspace.scaler ? workspace.pool.Get(width, height, format) : nullptr;
     if (out && sws_scale(workspace.scaler.get(), frame.data, frame.linesize, 0, frame.height, out->data,
                          out->linesize) > 0) {
