@@ -12,9 +12,15 @@
 #include "engine/module1.h"
 #include "platform/ui/dialogs.h"
 #include "platform/core/open_files.h"
+#include "platform/core/process_memory.h"
+
+void SetUpProcess() {
+  platform::RaiseOpenFileLimit();  // every clip of a render keeps its file open
+  platform::GiveLargeBlocksBackWhenFreed();
+}
 
 int RunKovrel(int argc, char** argv) {
-  platform::RaiseOpenFileLimit();  // every clip of a render keeps its file open
+  SetUpProcess();
   // Module1's variables hold their initial values from the program's load on.
   FileTypes1::_Initialize();
   int status = 0;

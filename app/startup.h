@@ -3,3 +3,7 @@
 // main window, the event loop, and the release of everything module-level. Returns the exit
 // status: 0 after Quit.
 int RunKovrel(int argc, char** argv);
+
+// The process-wide settings the program starts with, before any thread; a render run outside
+// RunKovrel (a bench) starts with them too.
+void SetUpProcess();

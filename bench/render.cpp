@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/startup.h"
 #include "app/window1.h"
 #include "bench/render_support.h"
 #include "platform/media/movie.h"
@@ -137,6 +138,7 @@ private:
 
 int RenderInThisProcess(int argc, char** argv, const fs::path& clips, int count, const fs::path& output,
                         double start) {
+  SetUpProcess();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   auto window = benchrender::StandardMixWindow(clips, count, output, start);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "app/window1.h"
 #include "engine/folderitemand.h"
 #include "platform/ui/dialogs.h"
@@ -134,6 +135,7 @@ inline std::unique_ptr<Window1> StandardMixWindow(const fs::path& clips, int cou
 // One render of the standard mix of the four clips; `prepare` runs once the application exists.
 inline int RenderInThisProcess(int argc, char** argv, const fs::path& clips, const fs::path& output, double start,
                                const std::function<void()>& prepare = {}) {
+  SetUpProcess();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   if (prepare) prepare();

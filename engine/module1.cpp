@@ -65,18 +65,31 @@ platform::FolderItemPtr SelectFolderiremember() {
   return chosen;
 }
 
-double fpsfromtimescale(double x) {
+namespace {
+
+template <typename EachStep>
+double FrameRateOfTimeScale(double x, EachStep eachStep) {
   // Dividing infinity by 10 never ends the first loop.
   if (std::isinf(x)) return x;
   while (x > 121) {
     x = x / 10;
-    platform::RuntimeBackgroundTask();
+    eachStep();
   }
   while (x > 0 && x < 10) {
     x = x * 10;
-    platform::RuntimeBackgroundTask();
+    eachStep();
   }
   return x;
+}
+
+}  // namespace
+
+double fpsfromtimescale(double x) {
+  return FrameRateOfTimeScale(x, [] { platform::RuntimeBackgroundTask(); });
+}
+
+double QuietFrameRate(double timeScale) {
+  return FrameRateOfTimeScale(timeScale, [] {});
 }
 
 std::string getfileextension(const std::string& s) {

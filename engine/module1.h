@@ -52,6 +52,8 @@ platform::FolderItemPtr SelectFolderiremember();
 // A frame rate from a movie time scale: divided by 10 while above 121, then multiplied by 10
 // while between 0 and 10 (600 gives 60, 2997 gives 29.97, 5 gives 50).
 double fpsfromtimescale(double x);
+// The same rate without the event passes, for a look ahead that must not run the event loop.
+double QuietFrameRate(double timeScale);
 
 // The text after the last "." of a file name; "" without one or when it ends the name.
 std::string getfileextension(const std::string& s);

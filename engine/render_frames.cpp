@@ -77,6 +77,11 @@ bool RenderSession::AddFrame(const Picture& picture) {
   return frameLimit_ > 0 && framesWritten_ > frameLimit_;
 }
 
+void RenderSession::PrepareFirstFrame(const Step& step) {
+  int32_t first = step.sampleTime;
+  if (NextSample(*step.movie, first)) step.movie->PrepareFrames(first, step.stepFrames);
+}
+
 void RenderSession::PlayFrames(Step& step) {
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);

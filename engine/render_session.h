@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,19 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   // Each clip's first track that qualifies; clips without one leave the clip list and tables.
   void KeepClipsWithTrack(const std::function<bool(const platform::QTTrackMBS&)>& qualifies);
   void MakeBuffers();
+  // Where the step loop stands between two steps.
+  struct LoopState {
+    int32_t stepIndex = 0;
+    int32_t playing = 0;
+    int64_t skipCounter = 0;  // wide enough to pass twice the last clip index
+    double carry = 0;
+  };
   void StepLoop();
-  double SolidClipCountingRate() const;
+  std::optional<Step> PlanStep(LoopState& state, std::vector<double>& clipStarts, bool live);
+  void PrepareNextSteps(const LoopState& state, const Step& playing);
+  // A live plan counts the conversion's event passes; a look ahead makes none.
+  double SolidClipCountingRate(bool live) const;
+  static double ClipFrameRate(const platform::Movie& movie, bool live);
   void ShowProgress();
   double FieldFrameRate() const;
   void CloseOutput();
@@ -70,6 +82,7 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
 
   // The frame loop of one step; ends early on the frame limit or a cancel.
   void PlayFrames(Step& step);
+  void PrepareFirstFrame(const Step& step);
   platform::PicturePtr ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                    bool& dropped);
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime);

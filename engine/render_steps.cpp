@@ -1,6 +1,7 @@
 // The step loop: whose turn it is, how long the step plays, from where, and how the clip starts
 // move on.
 #include <cmath>
+#include <optional>
 
 #include "app/app.h"
 #include "app/window1.h"
@@ -16,9 +17,13 @@ using platform::CDbl;
 
 // A solid-colour clip counts its frames at the longest plain clip's rate, or at the output
 // rate when no plain clip is left to ask.
-double RenderSession::SolidClipCountingRate() const {
+double RenderSession::SolidClipCountingRate(bool live) const {
   if (solidIndex_ < 0 || std::size_t(solidIndex_) >= w_.movs.size()) return outputFrameRate_;
-  return Module1::fpsfromtimescale(w_.movs[std::size_t(solidIndex_)]->TimeScaleMBS());
+  return ClipFrameRate(*w_.movs[std::size_t(solidIndex_)], live);
+}
+
+double RenderSession::ClipFrameRate(const platform::Movie& movie, bool live) {
+  return live ? Module1::fpsfromtimescale(movie.TimeScaleMBS()) : Module1::QuietFrameRate(movie.TimeScaleMBS());
 }
 
 void RenderSession::ShowProgress() {
@@ -27,78 +32,105 @@ void RenderSession::ShowProgress() {
   ShowStatus(platform::Format(framesWritten_ / FieldFrameRate(), "#.#") + " seconds output");
 }
 
-void RenderSession::StepLoop() {
-  int32_t stepIndex = 0;
-  int32_t playing = 0;
-  // Wide enough to pass twice the last clip index whatever the number of clips.
-  int64_t skipCounter = 0;
-  double carry = 0;
-  folderitemandPtr outgoingClip;
-  platform::MoviePtr outgoingMovie;
-  int32_t outgoingEndTime = 0;
+// The next step to play from `state`, moving the state past it and past the exhausted clips
+// before it; none when the render ends. A live plan also keeps the cancel key and the event loop
+// answered; a look ahead touches nothing but its own copies.
+std::optional<RenderSession::Step> RenderSession::PlanStep(LoopState& state, std::vector<double>& clipStarts,
+                                                          bool live) {
   const auto lastClip = int32_t(w_.movs.size()) - 1;
-
   while (true) {
-    App::Instance().exceptional = false;
-    if (skipCounter > 2 * int64_t(lastClip)) break;
+    if (live) App::Instance().exceptional = false;
+    if (state.skipCounter > 2 * int64_t(lastClip)) return std::nullopt;
     // The step list has no entry after its last: the render then ends as if every clip were
     // exhausted.
-    if (std::size_t(stepIndex) + 1 >= steps_.size()) break;
-    const folderitemandPtr clipHandle = w_.fft.at(std::size_t(playing));
-    const platform::MoviePtr movieHandle = w_.movs.at(std::size_t(playing));
+    if (std::size_t(state.stepIndex) + 1 >= steps_.size()) return std::nullopt;
+    const auto index = std::size_t(state.playing);
+    // Tables changed under a look ahead (an error path) are the live plan's to report.
+    if (!live && (index >= w_.fft.size() || index >= clipStarts.size() || index >= clipDurations_.size() ||
+                  !w_.fft[index] || !w_.movs[index]))
+      return std::nullopt;
+    const folderitemandPtr clipHandle = w_.fft.at(index);
+    const platform::MoviePtr movieHandle = w_.movs.at(index);
     auto& clip = *clipHandle;
     auto& movie = *movieHandle;
-    auto& clipStart = clipStarts_.at(std::size_t(playing));
-    const double clipDuration = clipDurations_.at(std::size_t(playing));
-    const double nextStepLength = steps_[std::size_t(stepIndex) + 1];
+    auto& clipStart = clipStarts.at(index);
+    const double clipDuration = clipDurations_.at(index);
+    const double nextStepLength = steps_[std::size_t(state.stepIndex) + 1];
 
-    auto cut = render::Quantise(steps_[std::size_t(stepIndex)], carry, outputFrameRate_);
-    carry = cut.carry;
+    auto cut = render::Quantise(steps_[std::size_t(state.stepIndex)], state.carry, outputFrameRate_);
+    state.carry = cut.carry;
     double stepLength = cut.length;
     if (clipDuration - clipStart < stepLength) stepLength = clipDuration - clipStart;
     if (stepLength < render::kExhaustedStep) {
-      ++skipCounter;
-      playing = render::NextTurn(playing, lastClip);
+      ++state.skipCounter;
+      state.playing = render::NextTurn(state.playing, lastClip);
       // A long run of exhausted clips must still answer the cancel key.
-      if (platform::UserCancelled()) break;
-      platform::RuntimeBackgroundTask();
+      if (live && platform::UserCancelled()) return std::nullopt;
+      if (live) platform::RuntimeBackgroundTask();
       continue;
     }
-    skipCounter = 0;
-    ++stepIndex;
+    state.skipCounter = 0;
+    ++state.stepIndex;
 
     const double speed = render::ClipSpeed(clip.gettingthere[0], clip.gettingthere[1], globalSpeed_);
     const double advance = stepLength * speed;
     const double playedFrom = clipStart;
     clipStart += advance;
-    for (std::size_t i = 0; i < w_.fft.size(); ++i) {
-      if (int32_t(i) != playing && w_.fft[i]->incrementwithothermov) clipStarts_[i] += advance;
-      platform::RuntimeBackgroundTask();
+    for (std::size_t i = 0; i < w_.fft.size() && i < clipStarts.size(); ++i) {
+      if (i != index && w_.fft[i]->incrementwithothermov) clipStarts[i] += advance;
+      if (live) platform::RuntimeBackgroundTask();
     }
 
-    const double clipFrameRate = Module1::fpsfromtimescale(movie.TimeScaleMBS());
-    const double countingRate = clip.hasSolidColorNo ? SolidClipCountingRate() : clipFrameRate;
+    const double clipFrameRate = ClipFrameRate(movie, live);
+    const double countingRate = clip.hasSolidColorNo ? SolidClipCountingRate(live) : clipFrameRate;
     Step step;
     step.clip = clipHandle;
     step.movie = movieHandle;
-    step.outgoingClip = outgoingClip;
-    step.outgoingMovie = outgoingMovie;
     step.stepFrames = render::StepFrames(stepLength, countingRate);
     const double fadeFraction = CDbl(w_.haivy().Text()) / 100;
     auto fade = render::FadeLengths(w_.samefadeduration, w_.fadeframessame, fadeFraction, step.stepFrames,
                                     nextStepLength, clipFrameRate);
     step.fadeInFrames = fade.fadeInFrames;
     step.fadeFactor = fade.fadeFactor;
-    step.outgoingSampleTime = outgoingMovie ? outgoingEndTime : 0;
     step.sampleTime = render::StepSampleTime(playedFrom, clip.frameduration, clipFrameRate, step.stepFrames,
                                              fade.fadeOutFrames, clip.duration);
+    state.playing = render::NextTurn(state.playing, lastClip);
+    return step;
+  }
+}
 
+// While this step's frames are encoded, the next steps' clips decode their first frames when
+// they are not kept: a turn that starts with a seek then need not stall the encoder. Two steps
+// ahead, as one step may encode faster than a slow clip catches up to its in-point.
+void RenderSession::PrepareNextSteps(const LoopState& state, const Step& playing) {
+  constexpr int kStepsPrepared = 2;
+  LoopState ahead = state;
+  std::vector<double> clipStarts = clipStarts_;
+  for (int i = 0; i < kStepsPrepared; ++i) {
+    auto next = PlanStep(ahead, clipStarts, false);
+    if (!next) return;
+    if (next->movie != playing.movie && next->movie != playing.outgoingMovie && !next->clip->hasSolidColorNo)
+      PrepareFirstFrame(*next);
+  }
+}
+
+void RenderSession::StepLoop() {
+  LoopState state;
+  folderitemandPtr outgoingClip;
+  platform::MoviePtr outgoingMovie;
+  int32_t outgoingEndTime = 0;
+
+  while (auto planned = PlanStep(state, clipStarts_, true)) {
+    Step& step = *planned;
+    step.outgoingClip = outgoingClip;
+    step.outgoingMovie = outgoingMovie;
+    step.outgoingSampleTime = outgoingMovie ? outgoingEndTime : 0;
+    PrepareNextSteps(state, step);
     PlayFrames(step);
 
     outgoingEndTime = step.sampleTime;
-    playing = render::NextTurn(playing, lastClip);
-    outgoingClip = clipHandle;
-    outgoingMovie = movieHandle;
+    outgoingClip = step.clip;
+    outgoingMovie = step.movie;
     if (writeFailed_ || platform::UserCancelled()) break;
     ShowProgress();
     platform::RuntimeBackgroundTask();

@@ -157,6 +157,11 @@ bool Movie::NextInterestingVideoTimeMBS(int32_t& time, int32_t& duration) const 
 
 const std::vector<int32_t>& Movie::SampleTimes() const { return impl_->info.index.times; }
 
+void Movie::PrepareFrames(int32_t time, int count) {
+  if (!impl_->HasVideo() || !impl_->frames || count < 1) return;
+  if (auto sample = movieindex::SampleShownAt(impl_->info.index, time)) impl_->frames->Prepare(*sample, count);
+}
+
 void Movie::SetTimeMBS(int32_t time) {
   impl_->time = time;
   impl_->drawDue = true;

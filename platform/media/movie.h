@@ -102,6 +102,10 @@ public:
   // A new picture at the base size holding the frame shown at `time`; none without video.
   PicturePtr MoviePictureFramesMBS(double time);
 
+  // A hint that the `count` frames shown from `time` on are read soon: unless the first is kept,
+  // it and a few after it are decoded in the background. Changes no frame.
+  void PrepareFrames(int32_t time, int count);
+
   struct Impl;
 
 private:

@@ -25,7 +25,10 @@ constexpr int kDecodersPerMovie = 2;  // a clip crossfading into itself reads tw
 // A crossfade's outgoing frames plus the samples decoded ahead of them.
 constexpr int kFramesKeptPerMovie = 16;
 constexpr int kDecodeAhead = 4;
-constexpr int kWorkers = 2;  // the incoming and the outgoing clip
+// A clip's next turn, prepared while another clip plays: its first sample and at most a few
+// after it, no more than decoding ahead would keep.
+constexpr int kPreparedFrames = kDecodeAhead + 1;
+constexpr int kWorkers = 3;  // the incoming and the outgoing clip, and the next turn's
 constexpr auto kIdleAfter = std::chrono::seconds(2);
 
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
@@ -37,16 +40,14 @@ public:
     return *service;
   }
 
+  // Decodes the few samples after `position`, as long as the owner asks for no other sample.
   void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t position) {
-    std::lock_guard lock(mutex_);
-    if (workers_.empty()) {
-      for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
-    }
-    const void* key = frames.get();
-    auto queued = std::find_if(jobs_.begin(), jobs_.end(), [key](const Job& job) { return job.key == key; });
-    if (queued != jobs_.end()) queued->position = position;
-    else jobs_.push_back({key, frames, position});
-    wake_.notify_one();
+    Queue({frames.get(), frames, position, kDecodeAhead, JobKind::kAhead});
+  }
+
+  // Decodes the samples from `position` on for a turn that starts there soon.
+  void Prepare(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count) {
+    Queue({frames.get(), frames, position, count, JobKind::kPrepare});
   }
 
   // Marks a read from its start to its end.
@@ -71,11 +72,27 @@ public:
   FrameCache cache{kDecoders, kFramesKeptPerMovie};
 
 private:
+  enum class JobKind { kAhead, kPrepare };
   struct Job {
     const void* key;
     std::weak_ptr<MovieFrames> frames;
     std::size_t position;
+    int count;
+    JobKind kind;
   };
+
+  // A movie has at most one job of each kind queued: a newer one takes its place.
+  void Queue(Job job) {
+    std::lock_guard lock(mutex_);
+    if (workers_.empty()) {
+      for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
+    }
+    auto queued = std::find_if(jobs_.begin(), jobs_.end(),
+                               [&job](const Job& other) { return other.key == job.key && other.kind == job.kind; });
+    if (queued != jobs_.end()) *queued = std::move(job);
+    else jobs_.push_back(std::move(job));
+    wake_.notify_one();
+  }
 
   void Work() {
     std::unique_lock lock(mutex_);
@@ -97,7 +114,10 @@ private:
       jobs_.pop_front();
       ++running_;
       lock.unlock();
-      if (auto frames = job.frames.lock()) frames->DecodeAhead(job.position, kDecodeAhead);
+      if (auto frames = job.frames.lock()) {
+        if (job.kind == JobKind::kAhead) frames->DecodeAhead(job.position, job.count);
+        else frames->DecodeFrom(job.position, job.count);
+      }
       lock.lock();
       if (--running_ == 0) done_.notify_all();
     }
@@ -194,6 +214,23 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
   }
   if (position + 1 < source_.index.samples.size()) service.DecodeAhead(shared_from_this(), position);
   return found;
+}
+
+void MovieFrames::Prepare(std::size_t position, int count) {
+  FrameService& service = FrameService::Get();
+  // A turn going on from kept frames needs nothing.
+  if (position >= source_.index.samples.size() || service.cache.Has(this, position)) return;
+  service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames));
+}
+
+void MovieFrames::DecodeFrom(std::size_t position, int count) {
+  FrameService& service = FrameService::Get();
+  FrameService::Reading reading(service);
+  const std::size_t end = std::min(source_.index.samples.size(), position + std::size_t(count));
+  for (std::size_t next = position; next < end; ++next) {
+    std::lock_guard lock(decodeMutex_);
+    if (!service.cache.Has(this, next) && !Decode(next, nullptr)) return;
+  }
 }
 
 void MovieFrames::DecodeAhead(std::size_t position, int count) {

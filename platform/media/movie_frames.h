@@ -36,9 +36,15 @@ public:
   // decodes (then `out` is left as it was). The same frames as decoding on this thread alone.
   bool FrameAt(std::size_t position, AVFrame* out);
 
-  // The worker's part: decodes up to `count` samples after `position` into the cache,
+  // Has sample `position` and a few of the `count - 1` after it decoded in the background for a
+  // read that comes soon, unless it is kept already.
+  void Prepare(std::size_t position, int count);
+
+  // The workers' part: decodes up to `count` samples after `position` into the cache,
   // stopping when the owner has asked for another sample since.
   void DecodeAhead(std::size_t position, int count);
+  // Decodes `count` samples from `position` on into the cache.
+  void DecodeFrom(std::size_t position, int count);
 
   // The movie is gone: its file closes with its idle decoders, and pictures that still decode
   // its frames again read by path.

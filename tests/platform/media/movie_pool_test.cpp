@@ -2,8 +2,10 @@
 // give the right frames; each frame is decoded once; idle movies hold nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/movie.h"
@@ -99,6 +101,27 @@ TEST(MoviePool, WorldsNotDrawnLatelyGiveTheirFramesBackAndStillShowThem) {
     SCOPED_TRACE("clip " + std::to_string(clip));
     EXPECT_EQ(shownInWorld(clip), 7 + clip);
   }
+}
+
+// A render prepares the first frames of a clip's next turn while another clip plays: the turn
+// then starts without a seek of its own and shows the same frames.
+TEST(MoviePool, APreparedTurnStartsFromFramesDecodedBeforeIt) {
+  testsupport::TempDir dir;
+  auto movie = MakeMovie(dir, 1, 60);
+  ASSERT_TRUE(movie);
+  platform::ReleaseIdleMovieFrames();
+  const std::vector<int32_t>& times = movie->SampleTimes();
+  movie->PrepareFrames(times.at(29), 3);
+  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (platform::KeptMovieFrames() < 3 && std::chrono::steady_clock::now() < waitUntil)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(platform::KeptMovieFrames(), 3u) << "the three frames asked for, no more";
+  const uint64_t before = platform::FramesDecoded();
+  for (int n = 29; n <= 31; ++n) EXPECT_EQ(FrameShown(*movie, 1, n), n);
+  // Frame 32 goes on from the prepared decoder: no seek back to the keyframe at 24.
+  EXPECT_EQ(FrameShown(*movie, 1, 32), 32);
+  movie.reset();  // ends the decoding ahead, at most four samples after the last read
+  EXPECT_LE(int(platform::FramesDecoded() - before), 5);
 }
 
 struct OnceCase {
