@@ -1,5 +1,6 @@
 // The step loop: whose turn it is, how long the step plays, from where, and how the clip starts
 // move on.
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -100,17 +101,23 @@ std::optional<RenderSession::Step> RenderSession::PlanStep(LoopState& state, std
 }
 
 // While this step's frames are encoded, the next steps' clips decode their first frames when
-// they are not kept: a turn that starts with a seek then need not stall the encoder. Two steps
-// ahead, as one step may encode faster than a slow clip catches up to its in-point.
+// they are not kept: a turn that starts with a seek then need not stall the encoder. Up to three
+// steps ahead, as a clip slow to decode needs more than a step to catch up to its in-point; as
+// many clips as keep one of the layer's places free, so that no prepared or playing clip's
+// frames make room for another's.
 void RenderSession::PrepareNextSteps(const LoopState& state, const Step& playing) {
-  constexpr int kStepsPrepared = 2;
+  constexpr int kStepsAhead = 3;
+  const auto placesUsable = std::size_t(std::max(platform::MoviesKeptAtOnce() - 1, 0));
+  std::vector<const platform::Movie*> inPlay{playing.movie.get()};
+  if (playing.outgoingMovie) inPlay.push_back(playing.outgoingMovie.get());
   LoopState ahead = state;
   std::vector<double> clipStarts = clipStarts_;
-  for (int i = 0; i < kStepsPrepared; ++i) {
+  for (int i = 0; i < kStepsAhead && inPlay.size() < placesUsable; ++i) {
     auto next = PlanStep(ahead, clipStarts, false);
     if (!next) return;
-    if (next->movie != playing.movie && next->movie != playing.outgoingMovie && !next->clip->hasSolidColorNo)
-      PrepareFirstFrame(*next);
+    if (next->clip->hasSolidColorNo || std::count(inPlay.begin(), inPlay.end(), next->movie.get())) continue;
+    inPlay.push_back(next->movie.get());
+    PrepareFirstFrame(*next);
   }
 }
 

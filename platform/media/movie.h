@@ -124,6 +124,9 @@ uint64_t FramesDecoded();
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.
 int OpenMovieDecoders();
 std::size_t KeptMovieFrames();
+// How many movies have decoders and frames kept at once; movies read beyond that take them
+// from the least recently read.
+int MoviesKeptAtOnce();
 // Every live movie lets go of the file it kept open; a later read opens its path again. A
 // render's end, so that no clip's file stays held while the program sits idle.
 void LetMoviesGoOfTheirFiles();

@@ -175,6 +175,8 @@ int OpenMovieDecoders() { return FrameService::Get().pool.OpenCount(); }
 
 std::size_t KeptMovieFrames() { return FrameService::Get().cache.FrameCount(); }
 
+int MoviesKeptAtOnce() { return kDecoders; }
+
 std::shared_ptr<MovieFrames> MovieFrames::Make(VideoSource source, std::shared_ptr<const KeptFile> file) {
   return std::shared_ptr<MovieFrames>(new MovieFrames(std::move(source), std::move(file)));
 }
