@@ -32,6 +32,7 @@ public:
   int64_t Position() const;
 
   uint64_t lastUse = 0;  // for the owner's least-recently-used choice
+  bool readsKeptFile = false;  // opened on the movie's kept file, not on its path
 
 private:
   DecoderCursor(ff::InputContext input, ff::CodecContext codec, int stream);

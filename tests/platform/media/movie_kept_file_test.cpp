@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "platform/media/movie.h"
 #include "platform/core/open_files.h"
@@ -115,6 +117,27 @@ TEST(MovieKeptFileCount, OneDescriptorAMovieWhileItLives) {
   second.reset();
   platform::ReleaseIdleMovieFrames();
   EXPECT_EQ(platform::KeptFileCount(), before);
+}
+
+// A render's end lets go of the files while a clip's next turn may still be prepared in the
+// background: that decoder closes the file when it is done, as the idle ones do at once.
+TEST(MovieKeptFileCount, APreparationRunningWhenTheMovieLetsGoClosesTheFileAfterIt) {
+  testsupport::TempDir dir;
+  ASSERT_TRUE(testsupport::MakeNumberedClip(dir / "long.mp4", 1280, 720, 25, 125, kRed,
+                                            {"-c:v", "libx264", "-g", "125", "-pix_fmt", "yuv444p", "-qp", "0"}));
+  platform::ReleaseIdleMovieFrames();
+  const int before = platform::KeptFileCount();
+  MoviePtr movie = Movie::Open(dir / "long.mp4");
+  ASSERT_TRUE(movie);
+  movie->PrepareFrames(movie->SampleTimes().at(120), 2);  // decodes from the keyframe at 0
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  platform::LetMoviesGoOfTheirFiles();
+  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (platform::KeptMovieFrames() < 2 && std::chrono::steady_clock::now() < waitUntil)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(platform::KeptMovieFrames(), 2u);
+  EXPECT_EQ(platform::KeptFileCount(), before) << "the movie lives on, its file is closed";
+  EXPECT_EQ(FrameShown(*movie, 121), 121);
 }
 
 }  // namespace
