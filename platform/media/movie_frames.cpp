@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -42,12 +43,12 @@ public:
 
   // Decodes the few samples after `position`, as long as the owner asks for no other sample.
   void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t position) {
-    Queue({frames.get(), frames, position, kDecodeAhead, JobKind::kAhead});
+    Queue({frames.get(), frames, position + 1, kDecodeAhead, position, JobKind::kAhead});
   }
 
   // Decodes the samples from `position` on for a turn that starts there soon.
   void Prepare(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count) {
-    Queue({frames.get(), frames, position, count, JobKind::kPrepare});
+    Queue({frames.get(), frames, position, count, std::nullopt, JobKind::kPrepare});
   }
 
   // Marks a read from its start to its end.
@@ -76,8 +77,9 @@ private:
   struct Job {
     const void* key;
     std::weak_ptr<MovieFrames> frames;
-    std::size_t position;
+    std::size_t first;
     int count;
+    std::optional<std::size_t> whileAsked;
     JobKind kind;
   };
 
@@ -114,10 +116,7 @@ private:
       jobs_.pop_front();
       ++running_;
       lock.unlock();
-      if (auto frames = job.frames.lock()) {
-        if (job.kind == JobKind::kAhead) frames->DecodeAhead(job.position, job.count);
-        else frames->DecodeFrom(job.position, job.count);
-      }
+      if (auto frames = job.frames.lock()) frames->DecodeRange(job.first, job.count, job.whileAsked);
       lock.lock();
       if (--running_ == 0) done_.notify_all();
     }
@@ -225,21 +224,12 @@ void MovieFrames::Prepare(std::size_t position, int count) {
   service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames));
 }
 
-void MovieFrames::DecodeFrom(std::size_t position, int count) {
+void MovieFrames::DecodeRange(std::size_t first, int count, std::optional<std::size_t> whileAsked) {
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
-  const std::size_t end = std::min(source_.index.samples.size(), position + std::size_t(count));
-  for (std::size_t next = position; next < end; ++next) {
-    std::lock_guard lock(decodeMutex_);
-    if (!service.cache.Has(this, next) && !Decode(next, nullptr)) return;
-  }
-}
-
-void MovieFrames::DecodeAhead(std::size_t position, int count) {
-  FrameService& service = FrameService::Get();
-  const std::size_t end = std::min(source_.index.samples.size(), position + 1 + std::size_t(count));
-  for (std::size_t next = position + 1; next < end; ++next) {
-    if (asked_.load() != position) return;
+  const std::size_t end = std::min(source_.index.samples.size(), first + std::size_t(count));
+  for (std::size_t next = first; next < end; ++next) {
+    if (whileAsked && asked_.load() != *whileAsked) return;
     std::lock_guard lock(decodeMutex_);
     if (!service.cache.Has(this, next) && !Decode(next, nullptr)) return;
   }
