@@ -24,7 +24,7 @@ using testsupport::Xdotool;
 
 // Runs the current test again in a copy of this program on Xvfb with openbox.
 void RunUnderWindowManager() {
-  if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v openbox"}).status != 0)
+  if (!testsupport::ProgramsInstalled({"Xvfb", "xdotool", "openbox"}))
     GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
   testsupport::XvfbServer server;
   ASSERT_TRUE(server.Ready());

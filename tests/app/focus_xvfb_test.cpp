@@ -27,7 +27,7 @@ int PointerTo(const QWidget& widget, QPoint at) {
 
 TEST(FocusUnderXvfb, KeysTypedAfterThePointerLeavesTheFocusedMasterFieldReachTheWindow) {
   if (!testsupport::InsideXvfbCopy()) {
-    if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool"}).status != 0)
+    if (!testsupport::ProgramsInstalled({"Xvfb", "xdotool"}))
       GTEST_SKIP() << "Xvfb or xdotool is not installed";
     testsupport::XvfbServer server;
     ASSERT_TRUE(server.Ready());

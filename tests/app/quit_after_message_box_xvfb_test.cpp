@@ -28,7 +28,7 @@ int ShellValue(const std::string& report, const std::string& name) {
 }
 
 TEST(QuitUnderXvfb, CtrlQRightAfterMessageBoxesCloseEndsTheProgram) {
-  if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool"}).status != 0)
+  if (!testsupport::ProgramsInstalled({"Xvfb", "xdotool"}))
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   XvfbServer server;
   ASSERT_TRUE(server.Ready());

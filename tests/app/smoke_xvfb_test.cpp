@@ -25,7 +25,7 @@ using testsupport::WaitFor;
 using testsupport::XvfbServer;
 
 TEST(SmokeUnderXvfb, StartsAtItsSizeAndQuitsWithStatusZeroOnCtrlQ) {
-  if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool"}).status != 0)
+  if (!testsupport::ProgramsInstalled({"Xvfb", "xdotool"}))
     GTEST_SKIP() << "Xvfb or xdotool is not installed";
   XvfbServer server;
   ASSERT_TRUE(server.Ready());

@@ -104,7 +104,7 @@ private:
 class XdndDrop : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (testsupport::Run({"sh", "-c", "command -v Xvfb && command -v xdotool && command -v xwininfo"}).status != 0)
+    if (!testsupport::ProgramsInstalled({"Xvfb", "xdotool", "xwininfo"}))
       GTEST_SKIP() << "Xvfb, xdotool or xwininfo is not installed";
     server = std::make_unique<XvfbServer>();
     ASSERT_TRUE(server->Ready());

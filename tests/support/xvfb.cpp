@@ -10,6 +10,12 @@
 
 namespace testsupport {
 
+bool ProgramsInstalled(const std::vector<std::string>& programs) {
+  std::string check = "true";
+  for (const auto& program : programs) check += " && command -v '" + program + "'";
+  return Run({"sh", "-c", check}).status == 0;
+}
+
 XvfbServer::XvfbServer() {
   server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
   if (!server_.waitForStarted(5000)) return;

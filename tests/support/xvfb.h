@@ -24,6 +24,9 @@ bool WaitFor(Check check, std::chrono::milliseconds limit) {
   return check();
 }
 
+// True when every one of `programs` is on the PATH.
+bool ProgramsInstalled(const std::vector<std::string>& programs);
+
 // Xvfb on a display it picks itself, so that tests running side by side never collide.
 class XvfbServer {
 public:
