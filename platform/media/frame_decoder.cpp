@@ -25,6 +25,7 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
                                                    const std::shared_ptr<const KeptFile>& file, ff::InputContext input,
                                                    const AVCodecParameters& parameters, AVRational timeBase,
                                                    int stream, int threads) {
+  const bool readsKeptFile = !input && file;
   if (!input) {
     input = OpenInput(path, file);
     if (!input) return nullptr;
@@ -45,6 +46,7 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return nullptr;
   auto cursor = std::unique_ptr<DecoderCursor>(new DecoderCursor(std::move(input), std::move(codec), stream));
   if (!cursor->packet_ || !cursor->current_ || !cursor->pending_) return nullptr;
+  cursor->readsKeptFile_ = readsKeptFile;
   return cursor;
 }
 

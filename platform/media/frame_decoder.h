@@ -31,8 +31,10 @@ public:
   // it sought to, or INT64_MIN at the start of the file.
   int64_t Position() const;
 
+  // Opened on the movie's kept file, not on its path.
+  bool ReadsKeptFile() const { return readsKeptFile_; }
+
   uint64_t lastUse = 0;  // for the owner's least-recently-used choice
-  bool readsKeptFile = false;  // opened on the movie's kept file, not on its path
 
 private:
   DecoderCursor(ff::InputContext input, ff::CodecContext codec, int stream);
@@ -49,6 +51,7 @@ private:
   ff::Frame current_ = ff::MakeFrame(), pending_ = ff::MakeFrame();
   bool hasCurrent_ = false, hasPending_ = false, draining_ = false, heldPacket_ = false;
   int64_t seekPosition_ = INT64_MIN;
+  bool readsKeptFile_ = false;
   int64_t target_ = INT64_MIN;  // the presentation time FrameAt is decoding towards
   std::optional<std::size_t> seekKey_;
 };

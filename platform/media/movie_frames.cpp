@@ -240,14 +240,12 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
   auto cursor = service.pool.Take(this, source_.index.samples[position].pts);
   if (!cursor) {
     service.pool.Reserve();
-    const auto file = File();
-    cursor = DecoderCursor::Open(source_.path, file, {}, *source_.parameters, source_.timeBase, source_.stream,
+    cursor = DecoderCursor::Open(source_.path, File(), {}, *source_.parameters, source_.timeBase, source_.stream,
                                  DecoderThreadCount());
     if (!cursor) {
       service.pool.Give(this, nullptr);
       return false;
     }
-    cursor->readsKeptFile = file != nullptr;
   }
   const AVFrame* frame = cursor->FrameAt(source_.index, position);
   bool found = frame != nullptr;
@@ -259,7 +257,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
     }
   }
   // A decoder that was busy while the movie let go of its file closes instead of holding it.
-  if (cursor->readsKeptFile && !File()) cursor.reset();
+  if (cursor->ReadsKeptFile() && !File()) cursor.reset();
   service.pool.Give(this, std::move(cursor));
   return found;
 }
