@@ -7,7 +7,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -46,9 +45,10 @@ public:
     Queue({frames.get(), frames, position + 1, kDecodeAhead, position, JobKind::kAhead});
   }
 
-  // Decodes the samples from `position` on for a turn that starts there soon.
-  void Prepare(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count) {
-    Queue({frames.get(), frames, position, count, std::nullopt, JobKind::kPrepare});
+  // Decodes the samples from `position` on for a turn that starts there soon, unless the owner
+  // is read before: then the turn began and reads its frames itself.
+  void Prepare(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count, std::size_t asked) {
+    Queue({frames.get(), frames, position, count, asked, JobKind::kPrepare});
   }
 
   // Marks a read from its start to its end.
@@ -79,7 +79,7 @@ private:
     std::weak_ptr<MovieFrames> frames;
     std::size_t first;
     int count;
-    std::optional<std::size_t> whileAsked;
+    std::size_t whileAsked;
     JobKind kind;
   };
 
@@ -221,15 +221,15 @@ void MovieFrames::Prepare(std::size_t position, int count) {
   FrameService& service = FrameService::Get();
   // A turn going on from kept frames needs nothing.
   if (position >= source_.index.samples.size() || service.cache.Has(this, position)) return;
-  service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames));
+  service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
 }
 
-void MovieFrames::DecodeRange(std::size_t first, int count, std::optional<std::size_t> whileAsked) {
+void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsked) {
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
   const std::size_t end = std::min(source_.index.samples.size(), first + std::size_t(count));
   for (std::size_t next = first; next < end; ++next) {
-    if (whileAsked && asked_.load() != *whileAsked) return;
+    if (asked_.load() != whileAsked) return;
     std::lock_guard lock(decodeMutex_);
     if (!service.cache.Has(this, next) && !Decode(next, nullptr)) return;
   }

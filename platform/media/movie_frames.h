@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 #include "platform/media/ffmpeg_util.h"
 #include "platform/media/movie_index.h"
@@ -41,9 +40,9 @@ public:
   // read that comes soon, unless it is kept already.
   void Prepare(std::size_t position, int count);
 
-  // The workers' part: decodes up to `count` samples from `first` on into the cache; with
-  // `whileAsked`, only as long as the owner has asked for no other sample than that one.
-  void DecodeRange(std::size_t first, int count, std::optional<std::size_t> whileAsked);
+  // The workers' part: decodes up to `count` samples from `first` on into the cache, as long as
+  // the last sample asked for stays `whileAsked`.
+  void DecodeRange(std::size_t first, int count, std::size_t whileAsked);
 
   // The movie is gone: its file closes with its idle decoders, and pictures that still decode
   // its frames again read by path.
