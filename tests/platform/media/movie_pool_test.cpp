@@ -43,6 +43,15 @@ int FrameShown(Movie& movie, int clip, int n) {
   return testsupport::FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), RedOf(clip));
 }
 
+// Waits (up to a long bound) until the cache holds `frames` frames: the background decoding
+// asked for is done. Returns what it holds then.
+std::size_t WaitUntilKept(std::size_t frames) {
+  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (platform::KeptMovieFrames() < frames && std::chrono::steady_clock::now() < waitUntil)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return platform::KeptMovieFrames();
+}
+
 TEST(MoviePool, MoreMoviesThanDecodersReadInTurnGiveTheirOwnFrames) {
   testsupport::TempDir dir;
   std::vector<MoviePtr> movies;
@@ -112,10 +121,7 @@ TEST(MoviePool, APreparedTurnStartsFromFramesDecodedBeforeIt) {
   platform::ReleaseIdleMovieFrames();
   const std::vector<int32_t>& times = movie->SampleTimes();
   movie->PrepareFrames(times.at(29), 3);
-  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (platform::KeptMovieFrames() < 3 && std::chrono::steady_clock::now() < waitUntil)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_EQ(platform::KeptMovieFrames(), 3u) << "the three frames asked for, no more";
+  ASSERT_EQ(WaitUntilKept(3), 3u) << "the three frames asked for, no more";
   const uint64_t before = platform::FramesDecoded();
   for (int n = 29; n <= 31; ++n) EXPECT_EQ(FrameShown(*movie, 1, n), n);
   // Frame 32 goes on from the prepared decoder: no seek back to the keyframe at 24.
@@ -128,7 +134,6 @@ struct OnceCase {
   std::string name;
   std::vector<std::pair<int, int>> runs;  // samples first..last read in turn, in this order
   int leastDecodes, mostDecodes;  // the work decoding ahead may or may not have done
-  bool unreferencedB = false;
 };
 
 void PrintTo(const OnceCase& c, std::ostream* os) { *os << c.name; }
@@ -138,7 +143,7 @@ class MoviePoolOnce : public ::testing::TestWithParam<OnceCase> {};
 TEST_P(MoviePoolOnce, DecodesEachSampleOnce) {
   const auto& c = GetParam();
   testsupport::TempDir dir;
-  auto movie = MakeMovie(dir, 1, 60, c.unreferencedB);
+  auto movie = MakeMovie(dir, 1, 60);
   ASSERT_TRUE(movie);
   platform::ReleaseIdleMovieFrames();
   const uint64_t before = platform::FramesDecoded();
@@ -162,11 +167,28 @@ INSTANTIATE_TEST_SUITE_P(
         OnceCase{"FadeFramesReadAgain", {{0, 29}, {24, 59}}, 60, 60},
         // A clip crossfading into itself: two places read in turn, each with a decoder going
         // forward (0-3, and 24-33 from the keyframe), not one decoder seeking at every read.
-        OnceCase{"TwoPlacesInTurn", {{0, 0}, {30, 30}, {1, 1}, {31, 31}, {2, 2}, {32, 32}, {3, 3}, {33, 33}}, 14, 30},
-        // Jumps to the end of a group of pictures (keyframes at 12, 24, 36): on the way from
-        // its keyframe the B-frames no picture refers to are passed over undecoded (36 and more
-        // decoded without).
-        OnceCase{"JumpsSkipUnreferencedFrames", {{23, 23}, {35, 35}, {47, 47}}, 3, 30, true}),
+        OnceCase{"TwoPlacesInTurn", {{0, 0}, {30, 30}, {1, 1}, {31, 31}, {2, 2}, {32, 32}, {3, 3}, {33, 33}}, 14, 30}),
     [](const auto& info) { return info.param.name; });
+
+// Jumps to the end of a group of pictures (keyframes at 12, 24, 36): on the way from its
+// keyframe the B-frames no picture refers to are passed over undecoded. Each read's decoding
+// ahead is let finish before the next jump, so the count does not hang on the threads' timing.
+TEST(MoviePool, JumpsPassOverPicturesNoOtherRefersTo) {
+  testsupport::TempDir dir;
+  auto movie = MakeMovie(dir, 1, 60, true);
+  ASSERT_TRUE(movie);
+  platform::ReleaseIdleMovieFrames();
+  const uint64_t before = platform::FramesDecoded();
+  std::size_t kept = 0;
+  for (int n : {23, 35, 47}) {
+    SCOPED_TRACE("sample " + std::to_string(n));
+    EXPECT_EQ(FrameShown(*movie, 1, n), n);
+    kept += 5;  // the sample read and the four decoded ahead of it
+    ASSERT_EQ(WaitUntilKept(kept), kept);
+  }
+  const auto decoded = int(platform::FramesDecoded() - before);
+  // Decoding every picture on the way takes 52; passing them over, about 30.
+  EXPECT_LE(decoded, 40);
+}
 
 }  // namespace
