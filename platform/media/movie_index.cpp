@@ -157,6 +157,36 @@ double LastSampleEndSeconds(const AVFormatContext* input, const std::vector<int6
   return last;
 }
 
+// The first packet of `stream` read from where the input stands: its presentation time, and
+// whether it is a keyframe. False when none is read.
+bool FirstPacketAfterSeek(AVFormatContext* input, int stream, int64_t& pts, bool& keyframe) {
+  auto packet = ff::MakePacket();
+  while (packet && !Interrupted(input) && av_read_frame(input, packet.get()) >= 0) {
+    if (packet->stream_index == stream) {
+      pts = packet->pts;
+      keyframe = packet->flags & AV_PKT_FLAG_KEY;
+      return true;
+    }
+    av_packet_unref(packet.get());
+  }
+  return false;
+}
+
+// Demuxers differ in what a seek's timestamp means: some look it up among the keyframes'
+// presentation times (then a keyframe's decode time lands on the keyframe before it, a whole
+// group of pictures early), others by decode time. A seek to a later keyframe by its
+// presentation time that lands exactly on it settles it for the file.
+void ChooseSeekTimes(AVFormatContext* input, int stream, Index& index) {
+  if (index.keyframes.size() < 2) return;
+  const Sample& probe = index.samples[index.keyframes[index.keyframes.size() / 2]];
+  if (probe.seekTs == probe.pts) return;  // no reordering before it: both agree
+  int64_t landed = AV_NOPTS_VALUE;
+  bool keyframe = false;
+  if (!SeekTo(input, stream, probe.pts) || !FirstPacketAfterSeek(input, stream, landed, keyframe)) return;
+  if (landed != probe.pts || !keyframe) return;
+  for (Sample& sample : index.samples) sample.seekTs = sample.pts;
+}
+
 }  // namespace
 
 int32_t TimeScaleFromRates(AVRational average, AVRational real, int64_t sampleCount,
@@ -198,6 +228,7 @@ MovieInfo ReadMovieInfo(AVFormatContext* input) {
     if (info.index.lastDuration < average / 2 || info.index.lastDuration > average * 2)
       info.index.lastDuration = average;
     NoteLastVideoSample(scan, info.index, info.videoStream, video->time_base, info.timeScale);
+    ChooseSeekTimes(input, info.videoStream, info.index);
     info.rewound = SeekTo(input, info.videoStream, info.index.startTs);
   }
   // A header may claim any length; the samples that are really there bound it.

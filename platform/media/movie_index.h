@@ -23,7 +23,7 @@ struct TrackInfo {
 struct Sample {
   int32_t time = 0;      // movie units from the first sample
   int64_t pts = 0;       // stream time base
-  int64_t seekTs = 0;    // timestamp that seeking to this sample uses (its decode time)
+  int64_t seekTs = 0;    // timestamp that seeking to this sample uses (its decode or its presentation time)
   bool keyframe = false;
 };
 

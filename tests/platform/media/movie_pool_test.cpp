@@ -191,4 +191,29 @@ TEST(MoviePool, JumpsPassOverPicturesNoOtherRefersTo) {
   EXPECT_LE(decoded, 40);
 }
 
+// A read far into a movie decodes from the keyframe before the sample, whatever the container:
+// some demuxers look a seek's time up among presentation times, others among decode times, and
+// the wrong one lands a whole group of pictures early (or late).
+class MoviePoolSeek : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(MoviePoolSeek, StartsFromTheKeyframeBeforeTheSampleRead) {
+  testsupport::TempDir dir;
+  const auto file = dir / ("clip." + GetParam());
+  // Keyframes at 0, 12, 24, 36, 48; B-frames put decode times before presentation times.
+  ASSERT_TRUE(testsupport::MakeNumberedClip(file, 64, 48, 25, 60, RedOf(1),
+                                            {"-c:v", "libx264", "-pix_fmt", "yuv444p", "-qp", "2", "-bf", "2",
+                                             "-x264-params", "keyint=12:min-keyint=12:scenecut=0:b-adapt=0"}));
+  auto movie = Movie::Open(file);
+  ASSERT_TRUE(movie);
+  platform::ReleaseIdleMovieFrames();
+  const uint64_t before = platform::FramesDecoded();
+  EXPECT_EQ(FrameShown(*movie, 1, 40), 40);
+  ASSERT_EQ(WaitUntilKept(5), 5u);  // sample 40 and the four decoded ahead of it
+  const auto decoded = int(platform::FramesDecoded() - before);
+  // From the keyframe at 36, 8 here; from the one at 24, 16.
+  EXPECT_LE(decoded, 12);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, MoviePoolSeek, ::testing::Values("mp4", "mov", "mkv", "ts"));
+
 }  // namespace
