@@ -1,11 +1,25 @@
 #pragma once
 // Shared test helpers: temporary folders, running the ffmpeg/ffprobe CLIs, reading their output.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testsupport {
+
+// Polls `check` every `every` until it answers true or `limit` has passed; a last try at the end.
+template <class Check>
+bool WaitFor(Check check, std::chrono::milliseconds limit,
+             std::chrono::milliseconds every = std::chrono::milliseconds(100)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (check()) return true;
+    std::this_thread::sleep_for(every);
+  }
+  return check();
+}
 
 // A fresh folder removed with everything in it when the object goes.
 class TempDir {

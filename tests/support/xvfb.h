@@ -1,7 +1,6 @@
 #pragma once
-// A private X server for tests that run the real program, and a polling wait.
+// A private X server for tests that run the real program.
 #include <QProcess>
-#include <QThread>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,17 +11,6 @@ class QWidget;
 #include "tests/support/support.h"
 
 namespace testsupport {
-
-// Polls `check` every 100 ms until it answers true or `limit` has passed; a last try at the end.
-template <class Check>
-bool WaitFor(Check check, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (check()) return true;
-    QThread::msleep(100);
-  }
-  return check();
-}
 
 // True when every one of `programs` is on the PATH.
 bool ProgramsInstalled(const std::vector<std::string>& programs);

@@ -132,9 +132,8 @@ TEST(MovieKeptFileCount, APreparationRunningWhenTheMovieLetsGoClosesTheFileAfter
   movie->PrepareFrames(movie->SampleTimes().at(120), 2);  // decodes from the keyframe at 0
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   platform::LetMoviesGoOfTheirFiles();
-  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (platform::KeptMovieFrames() < 2 && std::chrono::steady_clock::now() < waitUntil)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  testsupport::WaitFor([] { return platform::KeptMovieFrames() >= 2; }, std::chrono::seconds(30),
+                       std::chrono::milliseconds(5));
   ASSERT_EQ(platform::KeptMovieFrames(), 2u);
   EXPECT_EQ(platform::KeptFileCount(), before) << "the movie lives on, its file is closed";
   EXPECT_EQ(FrameShown(*movie, 121), 121);

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/media/movie.h"
@@ -46,9 +45,8 @@ int FrameShown(Movie& movie, int clip, int n) {
 // Waits (up to a long bound) until the cache holds `frames` frames: the background decoding
 // asked for is done. Returns what it holds then.
 std::size_t WaitUntilKept(std::size_t frames) {
-  const auto waitUntil = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (platform::KeptMovieFrames() < frames && std::chrono::steady_clock::now() < waitUntil)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  testsupport::WaitFor([frames] { return platform::KeptMovieFrames() >= frames; }, std::chrono::seconds(20),
+                       std::chrono::milliseconds(2));
   return platform::KeptMovieFrames();
 }
 
