@@ -1,5 +1,6 @@
-// The render's closing (stage 13): the output movie is closed whatever ended the render; a failed
-// write is reported with what was kept, otherwise the finish text and the done window follow.
+// The render's closing, the last thing a render does once its step loop has ended: the output
+// movie is closed whatever ended the render; a failed write is reported with what was kept,
+// otherwise the finish text and the done window follow.
 #include "app/done_window_show.h"
 #include "app/window1.h"
 #include "engine/render_math.h"

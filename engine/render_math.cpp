@@ -48,8 +48,9 @@ std::vector<double> BuildStepList(const std::vector<double>& playLengths,
 Quantised Quantise(double stepLength, double carry, double outputFrameRate) {
   const double quantum = 1.0 / outputFrameRate;
   const double total = stepLength + carry;
-  // A plain floor: a total a hair below a whole number of frames is cut a frame shorter, and
-  // the carry brings that time back in the next step. Stored settings logs depend on it.
+  // A plain floor, not the conversion that snaps to a near whole number: a total a hair below a
+  // whole number of frames is cut a frame shorter, but the carry hands that time to the next
+  // step, so over the render the steps add up to the play lengths.
   const double frames = std::floor(total / quantum);
   const double cut = frames * quantum;
   return Quantised{cut, total - cut, DoubleToInt(frames)};

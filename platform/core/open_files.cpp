@@ -40,18 +40,37 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 
 int FileDescriptor::Release() { return std::exchange(fd_, -1); }
 
-std::shared_ptr<const KeptFile> KeptFile::Open(const std::filesystem::path& path) {
+namespace {
+
+FileDescriptor OpenRegularFile(const std::filesystem::path& path) {
   // Non-blocking so that a named pipe cannot hang the open; regular files read as usual.
   FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!fd || FewDescriptorsLeft(fd.Get())) return nullptr;
   struct stat status {};
-  if (fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  return std::shared_ptr<const KeptFile>(new KeptFile(std::move(fd)));
+  if (!fd || fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return {};
+  return fd;
 }
 
-KeptFile::KeptFile(FileDescriptor fd) : fd_(std::move(fd)) { ++keptFiles; }
+}  // namespace
 
-KeptFile::~KeptFile() { --keptFiles; }
+std::shared_ptr<const KeptFile> KeptFile::Open(const std::filesystem::path& path) {
+  FileDescriptor fd = OpenRegularFile(path);
+  if (!fd || FewDescriptorsLeft(fd.Get())) return nullptr;
+  return std::shared_ptr<const KeptFile>(new KeptFile(std::move(fd), true));
+}
+
+std::shared_ptr<const KeptFile> KeptFile::OpenForOneReader(const std::filesystem::path& path) {
+  FileDescriptor fd = OpenRegularFile(path);
+  if (!fd) return nullptr;
+  return std::shared_ptr<const KeptFile>(new KeptFile(std::move(fd), false));
+}
+
+KeptFile::KeptFile(FileDescriptor fd, bool counted) : fd_(std::move(fd)), counted_(counted) {
+  if (counted_) ++keptFiles;
+}
+
+KeptFile::~KeptFile() {
+  if (counted_) --keptFiles;
+}
 
 int KeptFileCount() { return keptFiles.load(); }
 

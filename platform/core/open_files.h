@@ -26,12 +26,16 @@ private:
   int fd_ = -1;
 };
 
-// A regular file opened for reading and shared by everything that reads it for one movie.
+// A regular file (links followed) opened for reading and shared by everything that reads it for
+// one movie. A pipe, socket or device is never one: reading it could block for ever.
 class KeptFile {
 public:
   // None when the file cannot be opened, is no regular file, or when few descriptors are
   // left (the rest of the program needs some): the movie then reads by path.
   static std::shared_ptr<const KeptFile> Open(const std::filesystem::path& path);
+  // The same file for one reader that cannot keep one (past the limit), not counted as kept;
+  // none when it cannot be opened or is no regular file.
+  static std::shared_ptr<const KeptFile> OpenForOneReader(const std::filesystem::path& path);
   ~KeptFile();
   KeptFile(const KeptFile&) = delete;
   KeptFile& operator=(const KeptFile&) = delete;
@@ -39,8 +43,9 @@ public:
   int Descriptor() const { return fd_.Get(); }
 
 private:
-  explicit KeptFile(FileDescriptor fd);
+  KeptFile(FileDescriptor fd, bool counted);
   FileDescriptor fd_;
+  bool counted_;
 };
 
 // Files kept open by all movies together (tests).

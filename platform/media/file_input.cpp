@@ -70,16 +70,15 @@ ff::IoContext MakeReader(const std::shared_ptr<const KeptFile>& file, AVIOInterr
 ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path& path,
                            const std::shared_ptr<const KeptFile>& file) {
   if (!context) return nullptr;
-  ff::IoContext io;
-  if (file) {
-    io = MakeReader(file, context->interrupt_callback);
-    if (!io) {
-      avformat_free_context(context);
-      return nullptr;
-    }
-    context->pb = io.get();
-    context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // Never by path through FFmpeg's own file reader: it would open a pipe, and block on it.
+  std::shared_ptr<const KeptFile> source = file ? file : KeptFile::OpenForOneReader(path);
+  ff::IoContext io = source ? MakeReader(source, context->interrupt_callback) : nullptr;
+  if (!io) {
+    avformat_free_context(context);
+    return nullptr;
   }
+  context->pb = io.get();
+  context->flags |= AVFMT_FLAG_CUSTOM_IO;
   // A failed open frees the context but leaves a custom AVIOContext to its owner.
   if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) return nullptr;
   io.release();  // the input owns it now (ff::InputContextDeleter)

@@ -10,8 +10,8 @@ namespace platform {
 
 // Opens `context` (allocated, its options and interrupt callback set; freed when the open
 // fails) on `file`, read with pread at a position of its own so that several inputs share
-// the descriptor; without a file, on the path. The path still names the input for format
-// probing.
+// the descriptor; without a file, on the path opened for this input alone. Fails at once for a
+// path that is no regular file. The path still names the input for format probing.
 ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path& path,
                            const std::shared_ptr<const KeptFile>& file);
 

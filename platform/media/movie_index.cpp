@@ -43,6 +43,10 @@ struct Scan {
 // a + b for b >= 0, stopping at the largest value rather than wrapping (damaged timestamps).
 int64_t SaturatingAdd(int64_t a, int64_t b) { return a > INT64_MAX - b ? INT64_MAX : a + b; }
 
+// a - b for a >= b, stopping at the largest value: damaged times can lie further apart than
+// an int64 counts.
+int64_t SaturatingDistance(int64_t a, int64_t b) { return b < 0 && a > INT64_MAX + b ? INT64_MAX : a - b; }
+
 void NoteEnd(Scan& scan, const AVPacket& packet) {
   int64_t start = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
   if (start == AV_NOPTS_VALUE || packet.stream_index < 0 || (packet.flags & AV_PKT_FLAG_DISCARD)) return;
@@ -96,7 +100,7 @@ Index BuildIndex(std::vector<ScannedPacket> packets, AVRational timeBase, int32_
   const AVRational units{1, timeScale};
   int64_t lastPacketDuration = 0;
   for (const auto& packet : packets) {
-    int32_t time = ClampToUnits(av_rescale_q_rnd(packet.pts - first, timeBase, units,
+    int32_t time = ClampToUnits(av_rescale_q_rnd(SaturatingDistance(packet.pts, first), timeBase, units,
                                                  AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
     if (!index.samples.empty() && index.samples.back().time == time) {
       index.samples.back().keyframe |= packet.keyframe;  // a repeated time is one sample
@@ -224,9 +228,9 @@ MovieInfo ReadMovieInfo(AVFormatContext* input) {
     info.index = BuildIndex(std::move(scan.video), video->time_base, info.timeScale);
     info.index.startTs = scan.startTs;
     // Some files carry no packet durations, or token ones (1 tick): then a frame's average length.
-    int32_t average = AverageSpacing(info.index, scale > 0);
+    const int64_t average = AverageSpacing(info.index, scale > 0);
     if (info.index.lastDuration < average / 2 || info.index.lastDuration > average * 2)
-      info.index.lastDuration = average;
+      info.index.lastDuration = int32_t(average);
     NoteLastVideoSample(scan, info.index, info.videoStream, video->time_base, info.timeScale);
     ChooseSeekTimes(input, info.videoStream, info.index);
     info.rewound = SeekTo(input, info.videoStream, info.index.startTs);

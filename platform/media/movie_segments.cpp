@@ -2,6 +2,7 @@
 #include "platform/media/movie_segments.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/media/movie.h"
@@ -16,7 +17,8 @@ TrackMediaPtr MakeTrackMedia(const std::filesystem::path& path, int32_t timeScal
   media->file = std::move(file);
   media->timeScale = timeScale;
   media->times = times;
-  media->end = times.empty() ? 0 : times.back() + std::max(lastDuration, 0);
+  // Damaged times may put the last sample at the end of the scale: its end stops there.
+  media->end = times.empty() ? 0 : int32_t(std::min<int64_t>(int64_t(times.back()) + std::max(lastDuration, 0), INT32_MAX));
   return media;
 }
 

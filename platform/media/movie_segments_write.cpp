@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/media/ffmpeg_util.h"
+#include "platform/media/file_input.h"
 #include "platform/media/movie.h"
 #include "platform/media/movie_segments.h"
 #include "platform/media/movie_writer_remux.h"
@@ -19,9 +20,9 @@ constexpr double kFallbackFrameDuration = 1.0 / 25;
 
 // The offered codec the file's first video track is in, so the edited file keeps its compression.
 std::string CodecOfFile(const std::filesystem::path& path) {
-  AVFormatContext* raw = nullptr;
-  if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) return kFallbackCodec;
-  ff::InputContext input(raw);
+  ff::InputContext input = OpenInput(path, nullptr);
+  if (!input) return kFallbackCodec;
+  AVFormatContext* raw = input.get();
   if (avformat_find_stream_info(raw, nullptr) < 0) return kFallbackCodec;
   const int stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (stream < 0) return kFallbackCodec;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/app/window_fixture.h"
+#include "tests/support/special_files.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -85,6 +86,32 @@ TEST_F(WindowDropsTest, PlainTextDraggedOntoAFieldIsStillTheFieldsText) {
   EXPECT_TRUE(DragAndDrop(*platform::WidgetOf(field), data));
   EXPECT_NE(field.Text().find("avi"), std::string::npos) << field.Text();
   EXPECT_TRUE(window->fft.empty());
+}
+
+// A pipe would hold a reader until some writer came, and a socket does not open at all: both
+// are files that are no movies, and the movies beside them are kept.
+TEST_F(WindowDropsTest, AFolderWithAPipeAndASocketNamedLikeMoviesKeepsItsMovies) {
+  const auto folder = dir / "clips";
+  std::filesystem::create_directory(folder);
+  ASSERT_TRUE(testsupport::MakeNumberedClip(folder / "b.mov", 64, 48, 25, 3, 90));
+  ASSERT_TRUE(testsupport::MakeNumberedClip(folder / "c.mov", 64, 48, 25, 3, 150));
+  ASSERT_TRUE(testsupport::MakePipe(folder / "a.mov"));
+  testsupport::BoundSocket socket(folder / "d.mov");
+  ASSERT_TRUE(socket.Bound());
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder.string()))});
+
+  testsupport::PipeWatch watch(folder / "a.mov", std::chrono::seconds(3));
+  ASSERT_TRUE(DragAndDrop(window->Internals().Content(), data));
+  EXPECT_EQ(watch.Stop(), 0) << "the drop waited for the pipe's writer";
+
+  ASSERT_EQ(window->fft.size(), 4u);
+  const std::pair<const char*, bool> expected[] = {{"a.mov", false}, {"b.mov", true}, {"c.mov", true}, {"d.mov", false}};
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(window->fft[i]->name(), expected[i].first);
+    EXPECT_EQ(window->fft[i]->duration > 0, expected[i].second);
+  }
 }
 
 }  // namespace

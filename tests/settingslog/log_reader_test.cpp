@@ -9,6 +9,7 @@
 #include "app/window1_qt.h"
 #include "platform/ui/controls_qt.h"
 #include "tests/settingslog/log_fixture.h"
+#include "tests/support/special_files.h"
 
 namespace {
 
@@ -106,6 +107,23 @@ TEST_F(LogTest, ClipsComeOnlyFromTheLogsOwnFolderAndMissingOnesHaveDurationZero)
     }
   }
   EXPECT_NEAR(window->fft[0]->duration, 0.12, 0.005) << "3 frames at 25 fps";
+}
+
+TEST_F(LogTest, ALogNamingAPipeOpensWithThePipeAsAClipThatIsNoMovie) {
+  CopyMovie("here.mov");
+  ASSERT_TRUE(testsupport::MakePipe(dir / "pipe.mov"));
+  std::string blocks;
+  for (const char* name : {"pipe.mov", "here.mov"}) blocks += std::string("File 1:") + name + "\nfile start:0\n///////////\n";
+  WriteWholeFile(dir / "Kovrel log.txt", kHeader + blocks);
+
+  testsupport::PipeWatch watch(dir / "pipe.mov", std::chrono::seconds(3));
+  ClickOpen(dir / "Kovrel log.txt");
+  EXPECT_EQ(watch.Stop(), 0) << "the log's clips waited for the pipe's writer";
+
+  ASSERT_EQ(window->fft.size(), 2u);
+  EXPECT_EQ(window->fft[0]->name(), "pipe.mov");
+  EXPECT_EQ(window->fft[0]->duration, 0);
+  EXPECT_NEAR(window->fft[1]->duration, 0.12, 0.005);
 }
 
 TEST_F(LogTest, TheEditorKeepsItsIndexWrappedIntoTheNewList) {

@@ -124,8 +124,10 @@ TEST(MoviePool, APreparedTurnStartsFromFramesDecodedBeforeIt) {
   for (int n = 29; n <= 31; ++n) EXPECT_EQ(FrameShown(*movie, 1, n), n);
   // Frame 32 goes on from the prepared decoder: no seek back to the keyframe at 24.
   EXPECT_EQ(FrameShown(*movie, 1, 32), 32);
-  movie.reset();  // ends the decoding ahead, at most four samples after the last read
-  EXPECT_LE(int(platform::FramesDecoded() - before), 5);
+  // Let the decoding ahead of the reads finish (to 36, four after the last read) rather than cut
+  // it off at a point that hangs on the threads' timing: then the count is the same every run.
+  ASSERT_EQ(WaitUntilKept(8), 8u) << "29 to 36";
+  EXPECT_LE(int(platform::FramesDecoded() - before), 5) << "32 to 36; from the keyframe at 24, 13";
 }
 
 struct OnceCase {

@@ -1,0 +1,46 @@
+#pragma once
+// Files that are not what their names say: a named pipe and a Unix socket, made in a test's
+// folder, and a watch that sets free whatever blocks on opening such a pipe.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace testsupport {
+
+// A named pipe with no writer; false when the system refuses.
+bool MakePipe(const std::filesystem::path& path);
+
+// A Unix socket bound at the path while the object lives.
+class BoundSocket {
+public:
+  explicit BoundSocket(const std::filesystem::path& path);
+  ~BoundSocket();
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+  bool Bound() const { return bound_; }
+
+private:
+  int fd_ = -1;
+  bool bound_ = false;
+};
+
+// Once `grace` has passed, opens the pipe for writing and closes it again, over and over: a
+// reader blocked in open() for want of a writer goes on, and the watch counts that it had to.
+// A reader that never blocks is gone again before the grace is over.
+class PipeWatch {
+public:
+  PipeWatch(std::filesystem::path pipe, std::chrono::milliseconds grace);
+  ~PipeWatch();
+  PipeWatch(const PipeWatch&) = delete;
+  PipeWatch& operator=(const PipeWatch&) = delete;
+  // How many times a blocked reader was set free; stops the watch.
+  int Stop();
+
+private:
+  std::atomic<bool> stop_{false};
+  std::atomic<int> released_{0};
+  std::thread thread_;
+};
+
+}  // namespace testsupport
