@@ -65,6 +65,7 @@ TEST_P(RenderDamagedTimes, TheGoodClipsFramesAreAllWritten) {
 
 INSTANTIATE_TEST_SUITE_P(LastFragment, RenderDamagedTimes,
                          ::testing::Values(DamagedTime{"AllOnes", ~uint64_t(0)},
+                                           DamagedTime{"FarPastTheScale", uint64_t(INT64_MAX) >> 1},
                                            DamagedTime{"LargestSigned", uint64_t(INT64_MAX)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
