@@ -1,12 +1,20 @@
 // The standard mix: four 20 s 1280x720 25 fps H.264 clips of moving, noisy content, P1 = 1 s,
 // Fading 25, each clip starting 5 s in (60 s of output), H.264 at the writer's default settings.
-// Kovrel's real render path (the main window, scripted dialogs) against one ffmpeg command doing
-// the same work (split, trim to the very source frames Kovrel shows, fades, the same encoder
-// settings), and against the decode + encode limit of those frames. Both sides run as child
-// processes timed whole from outside (start-up, opening and teardown included); Kovrel's child
-// also reports its render time, peak memory, most threads and frames decoded. Its CPU time gives
-// the cores it kept busy. Then a 64-clip render and a 240 s render show whether memory, threads
-// and decoding work grow with the clip count or the output length.
+// Kovrel's real render path (the main window, scripted dialogs) against the best one-command
+// ffmpeg graph for the same work (bench/render_peer.h: the very source frames Kovrel shows, plain
+// frames concatenated, only the fade frames mixed with Kovrel's weights, all in 4:2:0, Kovrel's
+// exact encoder settings), against today's xfade graph, and against the codecs' own work: decoding
+// exactly the pictures Kovrel decodes and encoding Kovrel's output frames with its settings, each
+// run alone. Every side runs as a child process timed whole from outside (start-up, opening and
+// teardown included); Kovrel's child also reports its render time, peak memory, most threads and
+// frames decoded. Then a 64-clip render and a 240 s render show whether memory, threads and
+// decoding work grow with the clip count or the output length.
+//
+// RESULT render_fps_ratio        Kovrel's frames per second / the best graph's
+// RESULT render_fps_ratio_xfade  Kovrel's frames per second / the xfade graph's
+// RESULT render_limit_ratio      Kovrel's frames per second / frames over (decode + encode wall s)
+// RESULT render_cpu_over_work    Kovrel's CPU s / (decode CPU s + encode CPU s, less reading its raw input)
+// RESULT render_peer_min_psnr    lowest per-frame PSNR (dB) of the best graph's output against Kovrel's
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +31,13 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/startup.h"
 #include "app/window1.h"
+#include "bench/render_decode_input.h"
+#include "bench/render_peer.h"
 #include "bench/render_support.h"
 #include "platform/media/movie.h"
 
@@ -36,14 +47,14 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 using benchrender::ClipName;
+using benchrender::Ffmpeg;
+using benchrender::kClipFrames;
 using benchrender::kClips;
-constexpr int kSteps = 60;
-constexpr double kFading = 0.25;  // Fading 25 of a 1 s step
-constexpr double kStart = 5;
+using benchrender::kStart;
+using benchrender::Use;
 constexpr int kPairs = 5;
-// The encoder settings of Kovrel's default (H.264, quality 75).
-const std::vector<std::string> kEncoder{"-c:v", "libx264", "-preset", "veryfast", "-crf", "18",
-                                        "-bf", "0", "-pix_fmt", "yuv420p"};
+
+std::string StreamName(int i) { return "decoded" + std::to_string(i) + ".h264"; }
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -53,11 +64,6 @@ double SecondsSince(Clock::time_point start) {
 double RunTimed(const std::vector<std::string>& argv) {
   const benchrender::ChildRun run = benchrender::RunChild(argv);
   return run.ok ? run.seconds : -1;
-}
-
-std::vector<std::string> Ffmpeg(std::vector<std::string> args) {
-  args.insert(args.begin(), {"ffmpeg", "-y", "-nostdin", "-loglevel", "error"});
-  return args;
 }
 
 // Moving sources with temporal noise, so that decoding costs what camera footage costs.
@@ -113,14 +119,15 @@ int StatusThreads() {
   return 0;
 }
 
-// Samples the process's thread count while it lives; the sampler itself is not counted.
+// Samples the process's thread count while it lives; the sampler itself is not counted. Every
+// 20 ms: its reads of /proc are CPU time of the render's process.
 class ThreadSampler {
 public:
   ThreadSampler()
       : sampler_([this] {
           while (!stop_) {
             most_ = std::max(most_.load(), StatusThreads() - 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
           }
         }) {}
   ~ThreadSampler() { Stop(); }
@@ -196,101 +203,58 @@ KovrelRun RunKovrel(const fs::path& clips, int count, const fs::path& output, do
   return run;
 }
 
-// The source frames each step of Kovrel's render shows, by frame number in its clip: the step's
-// frames follow its in-point (the frame at the in-point itself is the one before the step), a use
-// near the clip's end starts early enough to leave room for the step and the next fade, and the
-// first frames of the next step fade from the frames after the step. A fade frame whose outgoing
-// frame lies past the clip's end is left out of the output (its incoming frame is passed over).
-struct Use {
-  int clip = 0;
-  int first = 0;   // first frame shown
-  int frames = 0;  // frames of the clip in the segment, the tail that fades out included
-  int fadeIn = 0;  // frames mixed with the outgoing segment's tail
-  int skipped = 0;  // incoming frames passed over after the fade-in
-};
-
-constexpr int kClipFrames = 500;  // 20 s at 25 fps
-constexpr int kStepFrames = 25;
-constexpr int kFadeFrames = 6;  // a fade of 25 % of a 25-frame step: weight 4k/25 stays below 1 for k <= 6
-
-std::vector<Use> KovrelSchedule() {
-  std::vector<Use> uses;
-  int tail = 0;
-  for (int s = 0; s < kSteps; ++s) {
-    Use use;
-    use.clip = s % kClips;
-    const int inPoint = std::min(int(kStart * 25) + (s / kClips) * kStepFrames, kClipFrames - kStepFrames - kFadeFrames);
-    use.first = inPoint + 1;
-    use.fadeIn = s == 0 ? 0 : tail;
-    use.skipped = s == 0 ? 0 : kFadeFrames - tail;
-    const int wanted = kStepFrames + (s + 1 < kSteps ? kFadeFrames : 0);
-    use.frames = std::min(use.first + wanted, kClipFrames) - use.first;
-    tail = std::max(0, use.frames - kStepFrames);
-    uses.push_back(use);
-  }
-  return uses;
-}
-
-// The same source frames as Kovrel's render, chained with a fade over each step's first frames.
-std::vector<std::string> PeerCommand(const fs::path& clips, const fs::path& output) {
-  std::vector<std::string> argv;
-  for (int i = 0; i < kClips; ++i) argv.insert(argv.end(), {"-i", (clips / ClipName(i)).string()});
-  const std::vector<Use> uses = KovrelSchedule();
-  std::ostringstream graph;
-  graph.precision(10);
+// Each clip's rewritten stream (bench/render_decode_input.h): the pictures Kovrel decodes.
+int WriteDecodedStreams(const fs::path& clips, const fs::path& folder) {
+  int first = kClipFrames;
+  for (const Use& use : benchrender::KovrelSchedule()) first = std::min(first, use.first);
+  int pictures = 0;
   for (int i = 0; i < kClips; ++i) {
-    const int count = int(std::count_if(uses.begin(), uses.end(), [i](const Use& u) { return u.clip == i; }));
-    graph << "[" << i << ":v]split=" << count;
-    for (int u = 0; u < count; ++u) graph << "[c" << i << "_" << u << "]";
-    graph << ";";
+    const int kept = benchrender::WriteDecodedStream(clips / ClipName(i), first, folder / StreamName(i));
+    if (kept < 0) return -1;
+    pictures += kept;
   }
-  const char* frameTimes = "setpts=N/(25*TB)";
-  for (int s = 0; s < kSteps; ++s) {
-    const Use& use = uses[std::size_t(s)];
-    graph << "[c" << use.clip << "_" << s / kClips << "]trim=start_frame=" << use.first
-          << ":end_frame=" << use.first + use.frames << "," << frameTimes;
-    if (use.skipped > 0)
-      graph << ",select='not(between(n," << use.fadeIn << "," << use.fadeIn + use.skipped - 1 << "))',"
-            << frameTimes;
-    graph << "[s" << s << "];";
-  }
-  std::string last = "s0";
-  int length = uses[0].frames;  // frames of the chain so far
-  for (int s = 1; s < kSteps; ++s) {
-    const Use& use = uses[std::size_t(s)];
-    const int offset = length - use.fadeIn;
-    std::string next = "x" + std::to_string(s);
-    graph << "[" << last << "][s" << s << "]xfade=transition=fade:duration=" << use.fadeIn / 25.0
-          << ":offset=" << offset / 25.0 << "[" << next << "]" << (s + 1 < kSteps ? ";" : "");
-    length = offset + use.frames - use.skipped;
-    last = next;
-  }
-  argv.insert(argv.end(), {"-filter_complex", graph.str(), "-map", "[" + last + "]"});
-  argv.insert(argv.end(), kEncoder.begin(), kEncoder.end());
-  argv.push_back(output.string());
-  return Ffmpeg(argv);
+  return pictures;
 }
 
-// The source frames the mix shows: every clip from its first in-point to the end of its last
-// use (seeking decodes from the keyframe before, as any reader must).
-std::vector<std::string> DecodeCommand(const fs::path& clips) {
+// Decoding the rewritten streams, all four in one process with ffmpeg's own threading.
+std::vector<std::string> DecodeCommand(const fs::path& folder) {
   std::vector<std::string> argv;
-  const double length = kSteps / kClips + kFading;
-  for (int i = 0; i < kClips; ++i)
-    argv.insert(argv.end(), {"-ss", std::to_string(kStart), "-t", std::to_string(length), "-i",
-                             (clips / ClipName(i)).string()});
-  for (int i = 0; i < kClips; ++i)
-    argv.insert(argv.end(), {"-map", std::to_string(i) + ":v", "-f", "null", "-"});
+  for (int i = 0; i < kClips; ++i) argv.insert(argv.end(), {"-i", (folder / StreamName(i)).string()});
+  for (int i = 0; i < kClips; ++i) argv.insert(argv.end(), {"-map", std::to_string(i) + ":v", "-f", "null", "-"});
   return Ffmpeg(argv);
 }
 
-// 1,500 raw frames of the mix (its first 125 looped) through the same encoder settings.
-std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::path& output, int frames) {
+// Kovrel's own output frames, decoded to raw 4:2:0, through Kovrel's encoder settings; without
+// an output, only read (the reading's CPU time is taken off the encoding's).
+std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::path& output) {
   std::vector<std::string> argv{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1280x720", "-r", "25",
-                                "-stream_loop", "-1", "-i", raw.string(), "-frames:v", std::to_string(frames)};
-  argv.insert(argv.end(), kEncoder.begin(), kEncoder.end());
+                                "-i", raw.string()};
+  if (output.empty()) {
+    argv.insert(argv.end(), {"-f", "null", "-"});
+    return Ffmpeg(argv);
+  }
+  const auto encoder = benchrender::EncoderArgs();
+  argv.insert(argv.end(), encoder.begin(), encoder.end());
   argv.push_back(output.string());
   return Ffmpeg(argv);
+}
+
+// The lowest PSNR of the frames of two movies compared in order (identical frames count as 99 dB),
+// and how many frames were compared; a negative PSNR when they could not be compared.
+std::pair<double, int> LowestPsnr(const fs::path& a, const fs::path& b, const fs::path& stats) {
+  const std::string graph = "[0:v]setpts=N/(25*TB)[a];[1:v]setpts=N/(25*TB)[b];[a][b]psnr=stats_file='" +
+                            stats.string() + "'";
+  if (RunTimed(Ffmpeg({"-i", a.string(), "-i", b.string(), "-lavfi", graph, "-f", "null", "-"})) < 0) return {-1, 0};
+  std::ifstream lines(stats);
+  double lowest = 99;
+  int frames = 0;
+  for (std::string line; std::getline(lines, line); ++frames) {
+    const std::size_t at = line.find("psnr_avg:");
+    if (at == std::string::npos) return {-1, 0};
+    const std::string value = line.substr(at + 9, line.find(' ', at) - at - 9);
+    if (value != "inf") lowest = std::min(lowest, std::atof(value.c_str()));
+  }
+  return {frames > 0 ? lowest : -1, frames};
 }
 
 double Median(std::vector<double> values) {
@@ -327,31 +291,43 @@ int CoresUsed() {
 
 struct Round {
   KovrelRun kovrel;
-  double peerSeconds = -1, decodeSeconds = -1, encodeSeconds = -1;
-  int peerFrames = 0;
+  benchrender::ChildRun best, xfade, decode, encode, read;
+  int bestFrames = 0, xfadeFrames = 0;
+  bool Ok() const { return kovrel.ok && best.ok && xfade.ok && decode.ok && encode.ok && read.ok; }
+  double LimitFps() const { return kovrel.frames / std::max(decode.seconds + encode.seconds, 1e-9); }
+  double EncodeCpuSeconds() const { return encode.cpuSeconds - read.cpuSeconds; }
+  double WorkCpuSeconds() const { return decode.cpuSeconds + EncodeCpuSeconds(); }
 };
 
-Round MeasureRound(const fs::path& clips, const fs::path& work, const fs::path& raw, bool peerFirst) {
+double Fps(int frames, const benchrender::ChildRun& run) { return run.ok ? frames / std::max(run.seconds, 1e-9) : 0; }
+
+// Kovrel and the best graph run next to each other, in turn first; the xfade graph and the
+// codecs' own runs around them.
+Round MeasureRound(const fs::path& clips, const fs::path& work, bool kovrelFirst) {
   Round round;
   auto kovrel = [&] { round.kovrel = RunKovrel(clips, kClips, work / "ours60", kStart); };
-  auto peer = [&] {
-    round.peerSeconds = RunTimed(PeerCommand(clips, work / "peer.mov"));
-    round.peerFrames = benchrender::CountFrames(work / "peer.mov");
+  auto best = [&] {
+    round.best = benchrender::RunChild(benchrender::BestPeerCommand(clips, work / "best.mov"));
+    round.bestFrames = benchrender::CountFrames(work / "best.mov");
   };
-  if (peerFirst) peer(), kovrel();
-  else kovrel(), peer();
-  round.decodeSeconds = RunTimed(DecodeCommand(clips));
-  round.encodeSeconds = RunTimed(EncodeCommand(raw, work / "limit.mov", std::max(round.kovrel.frames, 1)));
+  auto xfade = [&] {
+    round.xfade = benchrender::RunChild(benchrender::XfadePeerCommand(clips, work / "xfade.mov"));
+    round.xfadeFrames = benchrender::CountFrames(work / "xfade.mov");
+  };
+  if (kovrelFirst) kovrel(), best(), xfade();
+  else xfade(), best(), kovrel();
+  round.decode = benchrender::RunChild(DecodeCommand(work));
+  round.encode = benchrender::RunChild(EncodeCommand(work / "mix.yuv", work / "limit.mov"));
+  round.read = benchrender::RunChild(EncodeCommand(work / "mix.yuv", {}));
   return round;
 }
 
 void PrintRound(const char* label, const Round& r) {
-  const double limitFps = r.kovrel.frames / std::max(r.decodeSeconds + r.encodeSeconds, 1e-9);
-  std::printf("%-8s kovrel %5d fr %6.2f s (render %6.2f s) %5.2f cores %6.1f MB %3d thr | peer %5d fr %6.2f s | "
-              "limit %5.2f+%5.2f s %6.1f fps\n",
-              label, r.kovrel.frames, r.kovrel.seconds, r.kovrel.renderSeconds, r.kovrel.CoresBusy(),
-              r.kovrel.peakMb, r.kovrel.threads, r.peerFrames, r.peerSeconds, r.decodeSeconds, r.encodeSeconds,
-              limitFps);
+  std::printf("%-7s kovrel %4d fr %6.2f s %5.1f cpu (render %6.2f s) %6.1f MB %3d thr | best %4d fr %6.2f s "
+              "%5.1f cpu | xfade %4d fr %6.2f s | decode %5.2f s %5.1f cpu | encode %5.2f s %5.1f-%3.1f cpu\n",
+              label, r.kovrel.frames, r.kovrel.seconds, r.kovrel.cpuSeconds, r.kovrel.renderSeconds, r.kovrel.peakMb,
+              r.kovrel.threads, r.bestFrames, r.best.seconds, r.best.cpuSeconds, r.xfadeFrames, r.xfade.seconds,
+              r.decode.seconds, r.decode.cpuSeconds, r.encode.seconds, r.encode.cpuSeconds, r.read.cpuSeconds);
 }
 
 void PrintResult(const char* name, double value, bool known = true) {
@@ -365,6 +341,28 @@ void PrintFigure(const char* name, const std::vector<double>& values) {
 
 double PerFrame(const KovrelRun& run) { return run.frames > 0 ? run.seconds / run.frames : 0; }
 
+// Warm-up runs of every side, then the inputs of the codecs' own runs: the rewritten streams and
+// Kovrel's output as raw frames; prints how closely the peers' outputs agree with Kovrel's.
+bool PrepareReferences(const fs::path& clips, const fs::path& work, double& bestPsnr) {
+  KovrelRun warm = RunKovrel(clips, kClips, work / "ours60", kStart);
+  const fs::path ours = work / "ours60" / "kovrel_output.mov";
+  if (!warm.ok || RunTimed(benchrender::BestPeerCommand(clips, work / "best.mov")) < 0 ||
+      RunTimed(benchrender::XfadePeerCommand(clips, work / "xfade.mov")) < 0)
+    return false;
+  const int pictures = WriteDecodedStreams(clips, work);
+  if (pictures < 0 || RunTimed(Ffmpeg({"-i", ours.string(), "-f", "rawvideo", "-pix_fmt", "yuv420p",
+                                       (work / "mix.yuv").string()})) < 0)
+    return false;
+  std::printf("decoding reference: %d pictures; Kovrel decoded %lld\n", pictures, warm.decoded);
+  const auto [best, bestFrames] = LowestPsnr(ours, work / "best.mov", work / "best_psnr.log");
+  const auto [xfade, xfadeFrames] = LowestPsnr(ours, work / "xfade.mov", work / "xfade_psnr.log");
+  std::printf("lowest PSNR against Kovrel's %d frames: best graph %.2f dB (%d frames), xfade graph %.2f dB "
+              "(%d frames)\n",
+              warm.frames, best, bestFrames, xfade, xfadeFrames);
+  bestPsnr = bestFrames == warm.frames ? best : -1;
+  return true;
+}
+
 int Measure(const fs::path& work, int pairs) {
   const fs::path clips = work / "clips20", longClips = work / "clips80", manyClips = work / "clips64";
   for (const auto& folder : {clips, longClips, manyClips}) fs::create_directories(folder);
@@ -375,36 +373,36 @@ int Measure(const fs::path& work, int pairs) {
     return 1;
   }
   UseFourCores();
-  const int cores = CoresUsed();
-  std::printf("Kovrel: %s, %d cores, %d pairs\n", KovrelProgram().c_str(), cores, pairs);
-  // Warm-up: fills the caches, and makes the peer's output whose first 5 s feed the encoder run.
-  RunKovrel(clips, kClips, work / "ours60", kStart);
-  if (RunTimed(PeerCommand(clips, work / "peer.mov")) < 0) return 1;
-  const fs::path raw = work / "mix.yuv";
-  if (RunTimed(Ffmpeg({"-i", (work / "peer.mov").string(), "-frames:v", "125", "-f", "rawvideo", "-pix_fmt",
-                       "yuv420p", raw.string()})) < 0)
+  std::printf("Kovrel: %s, %d cores, %d pairs\n", KovrelProgram().c_str(), CoresUsed(), pairs);
+  double bestPsnr = -1;
+  if (!PrepareReferences(clips, work, bestPsnr)) {
+    std::printf("the warm-up runs failed\n");
     return 1;
+  }
+  std::fflush(stdout);
 
-  std::vector<double> fpsRatios, limitRatios, boundRatios, coresBusy, peaks, threads, decodedPerFrame, perFrame;
+  std::vector<double> fpsRatios, xfadeRatios, limitRatios, cpuOverWork, coresBusy, peaks, threads, decodedPerFrame,
+      perFrame, kovrelCpu, decodeCpu, encodeCpu;
   bool ok = true, sameFrames = true;
   for (int pair = 0; pair < pairs; ++pair) {
-    Round round = MeasureRound(clips, work, raw, pair % 2 == 1);
-    PrintRound(("pair " + std::to_string(pair + 1)).c_str(), round);
+    const Round r = MeasureRound(clips, work, pair % 2 == 0);
+    PrintRound(("pair " + std::to_string(pair + 1)).c_str(), r);
     std::fflush(stdout);
-    ok = ok && round.kovrel.ok && round.peerSeconds > 0 && round.decodeSeconds > 0 && round.encodeSeconds > 0;
-    sameFrames = sameFrames && round.peerFrames == round.kovrel.frames;
-    const double peerFps = round.peerFrames / std::max(round.peerSeconds, 1e-9);
-    const double limitFps = round.kovrel.frames / std::max(round.decodeSeconds + round.encodeSeconds, 1e-9);
-    fpsRatios.push_back(round.kovrel.Fps() / std::max(peerFps, 1e-9));
-    limitRatios.push_back(round.kovrel.Fps() / std::max(limitFps, 1e-9));
-    // The wall time the render's CPU time would take with every core busy, over the wall time it took.
-    boundRatios.push_back(round.kovrel.CoresBusy() / cores);
-    coresBusy.push_back(round.kovrel.CoresBusy());
-    peaks.push_back(round.kovrel.peakMb);
-    threads.push_back(round.kovrel.threads);
-    perFrame.push_back(PerFrame(round.kovrel));
-    if (round.kovrel.decoded >= 0 && round.kovrel.frames > 0)
-      decodedPerFrame.push_back(double(round.kovrel.decoded) / round.kovrel.frames);
+    ok = ok && r.Ok();
+    sameFrames = sameFrames && r.bestFrames == r.kovrel.frames && r.xfadeFrames == r.kovrel.frames;
+    fpsRatios.push_back(r.kovrel.Fps() / std::max(Fps(r.bestFrames, r.best), 1e-9));
+    xfadeRatios.push_back(r.kovrel.Fps() / std::max(Fps(r.xfadeFrames, r.xfade), 1e-9));
+    limitRatios.push_back(r.kovrel.Fps() / std::max(r.LimitFps(), 1e-9));
+    cpuOverWork.push_back(r.kovrel.cpuSeconds / std::max(r.WorkCpuSeconds(), 1e-9));
+    coresBusy.push_back(r.kovrel.CoresBusy());
+    kovrelCpu.push_back(r.kovrel.cpuSeconds);
+    decodeCpu.push_back(r.decode.cpuSeconds);
+    encodeCpu.push_back(r.EncodeCpuSeconds());
+    peaks.push_back(r.kovrel.peakMb);
+    threads.push_back(r.kovrel.threads);
+    perFrame.push_back(PerFrame(r.kovrel));
+    if (r.kovrel.decoded >= 0 && r.kovrel.frames > 0)
+      decodedPerFrame.push_back(double(r.kovrel.decoded) / r.kovrel.frames);
   }
   KovrelRun many = RunKovrel(manyClips, 64, work / "ours64", 0);
   KovrelRun longRun = RunKovrel(longClips, kClips, work / "ours240", 20);
@@ -415,16 +413,22 @@ int Measure(const fs::path& work, int pairs) {
               many.rssBeforeMb, many.rssAfterMb, many.decoded);
   std::printf("240 s:    %d frames, %.2f s, peak %.1f MB, %d threads\n", longRun.frames, longRun.seconds,
               longRun.peakMb, longRun.threads);
-  if (!sameFrames) std::printf("WARNING: the peer's output has another frame count than Kovrel's\n");
+  if (!sameFrames) std::printf("WARNING: a peer's output has another frame count than Kovrel's\n");
   std::printf("over %d pairs:\n", pairs);
-  PrintFigure("fps ratio", fpsRatios);
+  PrintFigure("fps ratio (best graph)", fpsRatios);
+  PrintFigure("fps ratio (xfade graph)", xfadeRatios);
   PrintFigure("limit ratio", limitRatios);
-  PrintFigure("cpu bound ratio", boundRatios);
+  PrintFigure("cpu over work", cpuOverWork);
+  PrintFigure("Kovrel CPU s", kovrelCpu);
+  PrintFigure("decode CPU s", decodeCpu);
+  PrintFigure("encode CPU s", encodeCpu);
   PrintFigure("cores busy", coresBusy);
   PrintFigure("peak MB (4 clips)", peaks);
   PrintResult("render_fps_ratio", Median(fpsRatios));
+  PrintResult("render_fps_ratio_xfade", Median(xfadeRatios));
   PrintResult("render_limit_ratio", Median(limitRatios));
-  PrintResult("render_cpu_bound_ratio", Median(boundRatios));
+  PrintResult("render_cpu_over_work", Median(cpuOverWork));
+  PrintResult("render_peer_min_psnr", bestPsnr, bestPsnr >= 0);
   PrintResult("render_cores_busy", Median(coresBusy));
   PrintResult("decoded_per_output_frame", Median(decodedPerFrame), !decodedPerFrame.empty());
   PrintResult("decoded_per_output_frame_64clips", manyCounted ? double(many.decoded) / many.frames : 0,

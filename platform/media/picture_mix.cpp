@@ -2,6 +2,7 @@
 // frames where both sides have them, into buffers reused from frame to frame.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -55,10 +56,19 @@ void CopyColourTags(const AVFrame& from, AVFrame& to) {
   to.chroma_location = from.chroma_location;
 }
 
-// out = from x (256 - keep) / 256 + to x keep / 256, rounded; keep is 0..256.
+// out = from x (256 - keep) / 256 + to x keep / 256, rounded; keep is 0..256. The sums fit in
+// 16 bits, and blocks of a fixed width let the compiler mix a block in a few vector instructions.
 void MixRow(uint8_t* out, const uint8_t* from, const uint8_t* to, int count, unsigned keep) {
-  const unsigned take = 256 - keep;
-  for (int i = 0; i < count; ++i) out[i] = uint8_t((from[i] * take + to[i] * keep + 128) >> 8);
+  const auto take = uint16_t(256 - keep), kept = uint16_t(keep);
+  constexpr int kBlock = 32;
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    uint8_t block[kBlock];
+    for (int j = 0; j < kBlock; ++j)
+      block[j] = uint8_t(uint16_t(uint16_t(from[i + j] * take) + uint16_t(to[i + j] * kept) + 128) >> 8);
+    std::memcpy(out + i, block, kBlock);
+  }
+  for (; i < count; ++i) out[i] = uint8_t((from[i] * take + to[i] * kept + 128) >> 8);
 }
 
 // The incoming picture's weight in 256ths, from the grey the crossfade mask had: the same

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "platform/media/picture.h"
 #include "platform/media/picture_qt.h"
@@ -190,6 +192,44 @@ INSTANTIATE_TEST_SUITE_P(Amounts, MaskCrossfade,
                                          CrossfadeCase{0.5, 0x785a82},
                                          CrossfadeCase{1, 0x2850f0},
                                          CrossfadeCase{-0.3, 0xc86414}));
+
+// The direct crossfade mixes rows in blocks and then a tail: every byte of either, at every
+// width, is outgoing x (256 - keep) / 256 + incoming x keep / 256 rounded, keep being the mask's
+// grey in 256ths.
+TEST(DirectCrossfade, EveryByteOfBlocksAndTailsIsMixed) {
+  auto pixel = [](int x, int y, int seed) {
+    return uint32_t((x * 2654435761u + y * 40503u + seed * 97u) & 0xffffff);
+  };
+  for (int width : {1, 7, 8, 9, 17, 33, 70}) {
+    for (double amount : {0.0, 0.16, 0.48, 0.96, 1.0}) {
+      SCOPED_TRACE("width " + std::to_string(width) + ", amount " + std::to_string(amount));
+      PicturePtr outgoing = NewPicture(width, 2), incoming = NewPicture(width, 2), target = NewPicture(width, 2);
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < width; ++x) {
+          outgoing->SetPixel(x, y, pixel(x, y, 1));
+          incoming->SetPixel(x, y, pixel(x, y, 2));
+        }
+      if (!CrossfadeInto(*target, *outgoing, *incoming, amount)) {
+        ADD_FAILURE() << "pictures of one size were not mixed";
+        continue;
+      }
+      int mismatches = 0;
+      const unsigned grey = unsigned(std::lround(amount * 255)), keep = grey + (grey >> 7);
+      for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < width; ++x) {
+          for (int shift : {0, 8, 16}) {
+            const uint32_t from = Channel(pixel(x, y, 1), shift), to = Channel(pixel(x, y, 2), shift);
+            const uint32_t expected = (from * (256 - keep) + to * keep + 128) >> 8;
+            if (Channel(target->Pixel(x, y), shift) != expected && mismatches++ == 0)
+              ADD_FAILURE() << "at x " << x << ", y " << y << ", channel shift " << shift << ": "
+                            << Channel(target->Pixel(x, y), shift) << " instead of " << expected;
+          }
+        }
+      }
+      EXPECT_EQ(mismatches, 0);
+    }
+  }
+}
 
 TEST(Mask, FreshMaskCoversAndPartialMaskMixesPerPixel) {
   PicturePtr overlay = Filled(4, 1, 0xffffff);

@@ -1,0 +1,77 @@
+#pragma once
+// A clip rewritten as the H.264 stream Kovrel's reader really decodes: on the way from the
+// keyframe to the first frame shown, the pictures no other picture refers to are left out (the
+// reader's decoder skips them), and from there every picture is kept. Decoding the rewritten
+// stream with the ffmpeg CLI is then the cost of decoding exactly Kovrel's frames.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/render_support.h"
+
+namespace benchrender {
+
+// The presentation time of each packet of the movie's first video stream, in decoding order.
+inline std::vector<long long> PacketTimes(const std::filesystem::path& movie) {
+  const std::string command = "ffprobe -v quiet -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" +
+                              movie.string() + "'";
+  std::vector<long long> times;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return times;
+  for (long long pts = 0; std::fscanf(pipe, "%lld", &pts) == 1;) times.push_back(pts);
+  pclose(pipe);
+  return times;
+}
+
+// Where each NAL unit of an Annex B stream starts (at its start code) and ends.
+inline std::vector<std::pair<std::size_t, std::size_t>> NalUnits(const std::string& stream) {
+  std::vector<std::size_t> starts;
+  for (std::size_t i = 0; i + 3 < stream.size(); ++i)
+    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1) starts.push_back(i), i += 2;
+  std::vector<std::pair<std::size_t, std::size_t>> units;
+  for (std::size_t n = 0; n < starts.size(); ++n)
+    units.emplace_back(starts[n], n + 1 < starts.size() ? starts[n + 1] : stream.size());
+  return units;
+}
+
+// Writes the stream of `clip` that Kovrel decodes when it first shows frame `firstShown` (by
+// frame number) and reads on to the end; gives the pictures it holds, or -1 on failure.
+inline int WriteDecodedStream(const std::filesystem::path& clip, int firstShown, const std::filesystem::path& out) {
+  const std::filesystem::path annexB = out.string() + ".all.h264";
+  if (!RunChild({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-i", clip.string(), "-an", "-c:v", "copy",
+                 "-bsf:v", "h264_mp4toannexb", "-f", "h264", annexB.string()})
+           .ok)
+    return -1;
+  const std::vector<long long> times = PacketTimes(clip);
+  std::vector<long long> order = times;
+  std::sort(order.begin(), order.end());
+  std::map<long long, int> frameNumber;
+  for (std::size_t i = 0; i < order.size(); ++i) frameNumber.emplace(order[i], int(i));
+
+  std::ifstream in(annexB, std::ios::binary);
+  const std::string stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream kept(out, std::ios::binary);
+  int picture = -1, pictures = 0;
+  for (const auto& [begin, end] : NalUnits(stream)) {
+    const auto header = static_cast<unsigned char>(stream[begin + 3]);
+    const int type = header & 0x1f;
+    const bool slice = type == 1 || type == 5;
+    // One slice per picture: a slice that starts at macroblock 0 starts the next picture.
+    if (slice && (static_cast<unsigned char>(stream[begin + 4]) & 0x80)) ++picture;
+    if (slice && picture >= int(times.size())) return -1;
+    const bool beforeShown = slice && frameNumber[times[std::size_t(picture)]] < firstShown;
+    if (slice && beforeShown && (header >> 5) == 0) continue;
+    if (slice && (static_cast<unsigned char>(stream[begin + 4]) & 0x80)) ++pictures;
+    kept.write(stream.data() + begin, std::streamsize(end - begin));
+  }
+  std::error_code ignored;
+  std::filesystem::remove(annexB, ignored);
+  return picture + 1 == int(times.size()) && kept ? pictures : -1;
+}
+
+}  // namespace benchrender
