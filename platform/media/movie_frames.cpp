@@ -182,6 +182,10 @@ int OpenMovieDecoders() { return FrameService::Get().pool.OpenCount(); }
 
 std::size_t KeptMovieFrames() { return FrameService::Get().cache.FrameCount(); }
 
+std::size_t KeptMovieFrameBytes() { return FrameService::Get().cache.ByteCount(); }
+
+std::size_t MovieFrameBytesKeptAtMost() { return kFrameBytesKeptPerMovie; }
+
 int MoviesKeptAtOnce() { return kDecoders; }
 
 std::shared_ptr<MovieFrames> MovieFrames::Make(VideoSource source, std::shared_ptr<const KeptFile> file) {

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 
@@ -30,17 +29,8 @@ constexpr char kChildUse[] = "KOVREL_GIANT_FRAMES_USE";
 // program included.
 constexpr double kPeakMegabytes = 1536;
 
-// A twelve-frame 64 x 48 GIF whose logical screen says 11000 x 11000: each decoded frame is that
-// large, 484 MB of 32-bit pixels, from a file of a few kilobytes.
-bool MakeGiantGif(const fs::path& file) {
-  if (!testsupport::Ffmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=10", "-frames:v", "12", file.string()}))
-    return false;
-  std::fstream gif(file, std::ios::in | std::ios::out | std::ios::binary);
-  const char screen[4] = {char(11000 & 0xff), char(11000 >> 8), char(11000 & 0xff), char(11000 >> 8)};
-  gif.seekp(6);  // the logical screen's width and height, little-endian
-  gif.write(screen, sizeof screen);
-  return bool(gif);
-}
+// Each of its decoded frames would be 484 MB of 32-bit pixels, from a file of a few kilobytes.
+bool MakeGiantGif(const fs::path& file) { return testsupport::MakeGifClaimingScreen(file, 11000, 11000); }
 
 bool MakeHugeH264(const fs::path& file) {
   return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3", "-c:v",
