@@ -37,6 +37,12 @@ bool MakeHugeH264(const fs::path& file) {
                               "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
 }
 
+// The largest frame a movie may have: 8192 x 8192 of 32-bit pixels.
+bool MakeLargestPng(const fs::path& file) {
+  return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3", "-pix_fmt",
+                              "rgba", "-c:v", "png", file.string()});
+}
+
 struct ChildRun {
   int exitCode = -1;
   double peakMegabytes = 0;
@@ -62,14 +68,16 @@ ChildRun RunChild(const fs::path& file, const std::string& use) {
 
 TEST(GiantFrames, EveryUseOfAGiantMovieStaysWithinItsPeakMemory) {
   testsupport::TempDir dir;
-  const fs::path gif = dir / "giant.gif", huge = dir / "huge.mp4";
+  const fs::path gif = dir / "giant.gif", huge = dir / "huge.mp4", largest = dir / "largest.mov";
   ASSERT_TRUE(MakeGiantGif(gif));
   ASSERT_TRUE(MakeHugeH264(huge));
+  ASSERT_TRUE(MakeLargestPng(largest));
   struct Case {
     fs::path file;
     const char* use;
   };
-  const Case cases[] = {{gif, "drop"}, {gif, "read"}, {gif, "render"}, {huge, "read"}, {huge, "render"}};
+  const Case cases[] = {{gif, "drop"}, {gif, "read"}, {gif, "render"}, {huge, "read"}, {huge, "render"},
+                        {largest, "drop"}, {largest, "read"}, {largest, "render"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file.filename().string() + " " + c.use);
     const ChildRun run = RunChild(c.file, c.use);
