@@ -36,8 +36,9 @@ std::size_t FrameBytes(const AVFrame& frame) {
     const AVBufferRef* buffer = frame.buf[i];
     if (!buffer) continue;
     // Planes may share one buffer: count it once.
-    const bool counted = std::any_of(frame.buf, frame.buf + i,
-                                     [buffer](const AVBufferRef* other) { return other && other->buffer == buffer->buffer; });
+    const bool counted = std::any_of(frame.buf, frame.buf + i, [buffer](const AVBufferRef* other) {
+      return other && other->buffer == buffer->buffer;
+    });
     if (!counted) bytes += buffer->size;
   }
   return bytes ? bytes : FrameBytes(frame.width, frame.height, frame.format);

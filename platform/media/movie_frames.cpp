@@ -234,7 +234,8 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
   }
   // Only as many as the cache keeps beside the one read: more would push that one out.
   const int ahead = FramesKeptAhead();
-  if (ahead > 0 && position + 1 < source_.index.samples.size()) service.DecodeAhead(shared_from_this(), position, ahead);
+  if (ahead > 0 && position + 1 < source_.index.samples.size())
+    service.DecodeAhead(shared_from_this(), position, ahead);
   return found;
 }
 

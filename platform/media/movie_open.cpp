@@ -53,14 +53,30 @@ void BoundAllocations() {
   std::call_once(once, [] { av_max_alloc(kLargestAllocation); });
 }
 
+// One set of decoder options for each stream, as FFmpeg's look at the streams takes them.
+class StreamOptions {
+public:
+  explicit StreamOptions(unsigned streams) : options_(streams, nullptr) {}
+  ~StreamOptions() {
+    for (auto& option : options_) av_dict_free(&option);
+  }
+  StreamOptions(const StreamOptions&) = delete;
+  StreamOptions& operator=(const StreamOptions&) = delete;
+  void SetEach(const char* key, int64_t value) {
+    for (auto& option : options_) av_dict_set_int(&option, key, value, 0);
+  }
+  AVDictionary** Get() { return options_.data(); }
+
+private:
+  std::vector<AVDictionary*> options_;
+};
+
 // FFmpeg's look at the streams decodes a frame or two: none larger than a movie may have, at
 // 32-bit pixels, since the format is not known before.
 int FindStreamInfoWithinLargestFrame(AVFormatContext& input) {
-  std::vector<AVDictionary*> options(input.nb_streams, nullptr);
-  for (auto& option : options) av_dict_set_int(&option, "max_pixels", LargestFramePixels(-1), 0);
-  const int found = avformat_find_stream_info(&input, options.data());
-  for (auto& option : options) av_dict_free(&option);
-  return found;
+  StreamOptions options(input.nb_streams);
+  options.SetEach("max_pixels", LargestFramePixels(-1));
+  return avformat_find_stream_info(&input, options.Get());
 }
 
 // Whether the video's frame, at its declared size in its decoded format, fits the bound. A
