@@ -5,7 +5,8 @@
 
 namespace platform {
 
-DecoderPool::DecoderPool(int capacity, int perOwner) : capacity_(std::max(1, capacity)), perOwner_(perOwner) {}
+DecoderPool::DecoderPool(int capacity, int perOwner, std::size_t idleBytes)
+    : capacity_(std::max(1, capacity)), perOwner_(perOwner), idleBytes_(idleBytes) {}
 
 DecoderPool::~DecoderPool() = default;
 
@@ -45,10 +46,22 @@ void DecoderPool::Reserve() {
   }
 }
 
-void DecoderPool::Give(const void* owner, std::unique_ptr<DecoderCursor> cursor) {
+void DecoderPool::Give(const void* owner, std::unique_ptr<DecoderCursor> cursor, std::size_t bytes) {
+  std::vector<std::unique_ptr<DecoderCursor>> closing;  // closed after the lock: joins threads
   std::lock_guard lock(mutex_);
   --taken_;
-  if (cursor) idle_.push_back({owner, std::move(cursor), ++useClock_, Clock::now()});
+  if (!cursor) return;
+  idle_.push_back({owner, std::move(cursor), bytes, ++useClock_, Clock::now()});
+  std::size_t held = 0;
+  for (const Entry& entry : idle_) held += entry.bytes;
+  // The oldest first; the decoder just given back stays, to go on from where it stands.
+  while (held > idleBytes_ && idle_.size() > 1) {
+    auto oldest = std::min_element(idle_.begin(), idle_.end() - 1,
+                                   [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
+    held -= oldest->bytes;
+    closing.push_back(std::move(oldest->cursor));
+    idle_.erase(oldest);
+  }
 }
 
 template <typename Pred>

@@ -1,7 +1,9 @@
 #pragma once
-// The decoders (each an open file and a codec) of all movies together, bounded in number: the
-// least recently used idle one is closed when another is needed. Platform-internal; thread-safe.
+// The decoders (each an open file and a codec) of all movies together, bounded in number, and
+// the idle ones in the bytes their frames hold: the least recently used idle one is closed when
+// another is needed or the idle ones hold too much. Platform-internal; thread-safe.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -15,8 +17,9 @@ class DecoderPool {
 public:
   using Clock = std::chrono::steady_clock;
 
-  // `capacity` decoders open at once, `perOwner` of them for one movie (two places at once).
-  DecoderPool(int capacity, int perOwner);
+  // `capacity` decoders open at once, `perOwner` of them for one movie (two places at once);
+  // idle ones holding more than `idleBytes` together are closed, all but the latest given back.
+  DecoderPool(int capacity, int perOwner, std::size_t idleBytes);
   ~DecoderPool();
 
   // Takes one of the owner's idle decoders out of the pool: the one standing closest behind
@@ -25,8 +28,9 @@ public:
   std::unique_ptr<DecoderCursor> Take(const void* owner, int64_t targetPts);
   // Makes a place for a decoder about to be opened, closing the least recently used idle ones.
   void Reserve();
-  // Puts a taken (or newly opened) decoder back; none gives back a reserved place unused.
-  void Give(const void* owner, std::unique_ptr<DecoderCursor> cursor);
+  // Puts a taken (or newly opened) decoder back, holding about `bytes` in frames; none gives back
+  // a reserved place unused.
+  void Give(const void* owner, std::unique_ptr<DecoderCursor> cursor, std::size_t bytes = 0);
   // Closes every idle decoder of the owner.
   void Forget(const void* owner);
   // Closes the idle decoders not used since `before`.
@@ -38,6 +42,7 @@ private:
   struct Entry {
     const void* owner = nullptr;
     std::unique_ptr<DecoderCursor> cursor;
+    std::size_t bytes = 0;
     uint64_t lastUse = 0;
     Clock::time_point usedAt;
   };
@@ -46,6 +51,7 @@ private:
   void CloseWhere(Pred closes);
 
   const int capacity_, perOwner_;
+  const std::size_t idleBytes_;
   std::mutex mutex_;
   std::vector<Entry> idle_;
   int taken_ = 0;

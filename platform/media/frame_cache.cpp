@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/media/frame_bytes.h"
+
 namespace platform {
 
-FrameCache::FrameCache(int movies, int framesPerMovie)
-    : movies_(std::max(1, movies)), framesPerMovie_(std::max(1, framesPerMovie)) {}
+FrameCache::FrameCache(int movies, int framesPerMovie, std::size_t bytesPerMovie)
+    : movies_(std::max(1, movies)), framesPerMovie_(std::max(1, framesPerMovie)), bytesPerMovie_(bytesPerMovie) {}
+
+int FrameCache::FramesFitting(std::size_t frameBytes) const {
+  if (frameBytes == 0) return framesPerMovie_;
+  return int(std::min<std::size_t>(framesPerMovie_, bytesPerMovie_ / frameBytes));
+}
 
 FrameCache::~FrameCache() = default;
 
@@ -39,6 +46,8 @@ bool FrameCache::Has(const void* owner, std::size_t position) {
 }
 
 void FrameCache::Put(const void* owner, std::size_t position, const AVFrame& frame) {
+  const std::size_t bytes = FrameBytes(frame);
+  if (bytes > bytesPerMovie_) return;
   ff::Frame copy = ff::MakeFrame();
   if (!copy || av_frame_ref(copy.get(), &frame) < 0) return;
   std::vector<Kept> dropped;  // released after the lock
@@ -51,12 +60,14 @@ void FrameCache::Put(const void* owner, std::size_t position, const AVFrame& fra
       for (auto& kept : oldest->frames) dropped.push_back(std::move(kept));
       kept_.erase(oldest);
     }
-    kept_.push_back({owner, {}, ++useClock_, Clock::now()});
+    kept_.push_back({owner, {}, 0, ++useClock_, Clock::now()});
     movie = &kept_.back();
   }
   if (FindKept(*movie, position)) return;
-  movie->frames.push_back({position, std::move(copy)});
-  while (int(movie->frames.size()) > framesPerMovie_) {
+  movie->frames.push_back({position, std::move(copy), bytes});
+  movie->bytes += bytes;
+  while (int(movie->frames.size()) > framesPerMovie_ || movie->bytes > bytesPerMovie_) {
+    movie->bytes -= movie->frames.front().bytes;
     dropped.push_back(std::move(movie->frames.front()));
     movie->frames.erase(movie->frames.begin());
   }
@@ -76,6 +87,13 @@ void FrameCache::DropUnusedSince(Clock::time_point before) {
   auto first = std::stable_partition(kept_.begin(), kept_.end(), [before](const Movie& m) { return m.usedAt >= before; });
   std::move(first, kept_.end(), std::back_inserter(dropped));
   kept_.erase(first, kept_.end());
+}
+
+std::size_t FrameCache::ByteCount() {
+  std::lock_guard lock(mutex_);
+  std::size_t bytes = 0;
+  for (const auto& movie : kept_) bytes += movie.bytes;
+  return bytes;
 }
 
 std::size_t FrameCache::FrameCount() {

@@ -1,8 +1,9 @@
 #pragma once
 // The most recently decoded frames of a few movies, by sample position, so that a frame asked
 // for again soon (a crossfade's outgoing frames are the first of that clip's next turn) is not
-// decoded twice. Bounded in movies and in frames per movie; the frames are references to the
-// decoders' buffers. Platform-internal; thread-safe.
+// decoded twice. Bounded in movies, and per movie in frames and in bytes, so that a movie of
+// giant frames keeps one or two of them, or none; the frames are references to the decoders'
+// buffers. Platform-internal; thread-safe.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,28 +18,33 @@ class FrameCache {
 public:
   using Clock = std::chrono::steady_clock;
 
-  FrameCache(int movies, int framesPerMovie);
+  FrameCache(int movies, int framesPerMovie, std::size_t bytesPerMovie);
   ~FrameCache();
 
   // A new reference to the owner's frame for `position` into `out` (unreferenced first).
   bool Find(const void* owner, std::size_t position, AVFrame* out);
   bool Has(const void* owner, std::size_t position);
-  // Keeps a reference to `frame`; the owner's oldest frame, or the least recently used movie's
-  // frames, make room.
+  // Keeps a reference to `frame` unless it is larger than a movie's bytes; the owner's oldest
+  // frames, or the least recently used movie's frames, make room.
   void Put(const void* owner, std::size_t position, const AVFrame& frame);
+  // How many frames of `frameBytes` one movie may keep.
+  int FramesFitting(std::size_t frameBytes) const;
   void Forget(const void* owner);
   void DropUnusedSince(Clock::time_point before);
 
   std::size_t FrameCount();  // for tests
+  std::size_t ByteCount();   // for tests
 
 private:
   struct Kept {
     std::size_t position;
     ff::Frame frame;
+    std::size_t bytes;
   };
   struct Movie {
     const void* owner = nullptr;
     std::vector<Kept> frames;  // in the order they were decoded
+    std::size_t bytes = 0;
     uint64_t lastUse = 0;
     Clock::time_point usedAt;
   };
@@ -46,6 +52,7 @@ private:
   const Kept* FindKept(const Movie& movie, std::size_t position) const;
 
   const int movies_, framesPerMovie_;
+  const std::size_t bytesPerMovie_;
   std::mutex mutex_;
   std::vector<Movie> kept_;
   uint64_t useClock_ = 0;

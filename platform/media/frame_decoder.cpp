@@ -1,5 +1,6 @@
 #include "platform/media/frame_decoder.h"
 #include "platform/media/decoder_buffers.h"
+#include "platform/media/frame_bytes.h"
 #include "platform/media/movie.h"
 #include "platform/media/file_input.h"
 
@@ -41,6 +42,8 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   if (!codec || avcodec_parameters_to_context(codec.get(), &parameters) < 0) return nullptr;
   codec->pkt_timebase = timeBase;
   codec->thread_count = threads;
+  // A stream whose frames grow past the size it declared gives no frame larger than a movie may have.
+  codec->max_pixels = LargestFramePixels(parameters.format);
   codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
   UseSharedDecoderBuffers(*codec);
   if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return nullptr;

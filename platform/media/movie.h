@@ -124,6 +124,10 @@ uint64_t FramesDecoded();
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.
 int OpenMovieDecoders();
 std::size_t KeptMovieFrames();
+// The bytes of those kept frames, and what one movie's may come to: a movie of large frames
+// keeps fewer of them.
+std::size_t KeptMovieFrameBytes();
+std::size_t MovieFrameBytesKeptAtMost();
 // How many movies have decoders and frames kept at once; movies read beyond that take them
 // from the least recently read.
 int MoviesKeptAtOnce();

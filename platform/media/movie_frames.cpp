@@ -12,6 +12,7 @@
 
 #include "platform/media/decoder_buffers.h"
 #include "platform/media/decoder_pool.h"
+#include "platform/media/frame_bytes.h"
 #include "platform/media/frame_cache.h"
 #include "platform/media/movie.h"
 
@@ -22,9 +23,16 @@ namespace {
 // fade frames wait in the cache for their next turn.
 constexpr int kDecoders = 5;
 constexpr int kDecodersPerMovie = 2;  // a clip crossfading into itself reads two places at once
-// A crossfade's outgoing frames plus the samples decoded ahead of them.
+// A crossfade's outgoing frames plus the samples decoded ahead of them; in bytes, sixteen 4K
+// frames of 4:2:0, so that larger frames are kept fewer and the largest not at all.
 constexpr int kFramesKeptPerMovie = 16;
+constexpr std::size_t kFrameBytesKeptPerMovie = std::size_t(192) << 20;
 constexpr int kDecodeAhead = 4;
+// What idle decoders may hold together: each about its frames in flight and its own two.
+constexpr std::size_t kIdleDecoderBytes = std::size_t(768) << 20;
+constexpr int kFramesHeldByADecoder = 3;
+// Each frame thread decodes into a frame of its own: a movie of giant frames gets fewer threads.
+constexpr std::size_t kFrameThreadBytes = std::size_t(512) << 20;
 // A clip's next turn, prepared while another clip plays: its first sample and at most a few
 // after it, no more than decoding ahead would keep.
 constexpr int kPreparedFrames = kDecodeAhead + 1;
@@ -40,9 +48,9 @@ public:
     return *service;
   }
 
-  // Decodes the few samples after `position`, as long as the owner asks for no other sample.
-  void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t position) {
-    Queue({frames.get(), frames, position + 1, kDecodeAhead, position, JobKind::kAhead});
+  // Decodes the `count` samples after `position`, as long as the owner asks for no other sample.
+  void DecodeAhead(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count) {
+    Queue({frames.get(), frames, position + 1, count, position, JobKind::kAhead});
   }
 
   // Decodes the samples from `position` on for a turn that starts there soon, unless the owner
@@ -69,8 +77,8 @@ public:
     FrameService& service_;
   };
 
-  DecoderPool pool{kDecoders, kDecodersPerMovie};
-  FrameCache cache{kDecoders, kFramesKeptPerMovie};
+  DecoderPool pool{kDecoders, kDecodersPerMovie, kIdleDecoderBytes};
+  FrameCache cache{kDecoders, kFramesKeptPerMovie, kFrameBytesKeptPerMovie};
 
 private:
   enum class JobKind { kAhead, kPrepare };
@@ -174,6 +182,10 @@ int OpenMovieDecoders() { return FrameService::Get().pool.OpenCount(); }
 
 std::size_t KeptMovieFrames() { return FrameService::Get().cache.FrameCount(); }
 
+std::size_t KeptMovieFrameBytes() { return FrameService::Get().cache.ByteCount(); }
+
+std::size_t MovieFrameBytesKeptAtMost() { return kFrameBytesKeptPerMovie; }
+
 int MoviesKeptAtOnce() { return kDecoders; }
 
 std::shared_ptr<MovieFrames> MovieFrames::Make(VideoSource source, std::shared_ptr<const KeptFile> file) {
@@ -181,7 +193,14 @@ std::shared_ptr<MovieFrames> MovieFrames::Make(VideoSource source, std::shared_p
 }
 
 MovieFrames::MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> file)
-    : source_(std::move(source)), file_(std::move(file)) {}
+    : source_(std::move(source)),
+      frameBytes_(FrameBytes(source_.parameters->width, source_.parameters->height, source_.parameters->format)),
+      threads_(std::clamp(int(kFrameThreadBytes / std::max<std::size_t>(frameBytes_, 1)), 1, DecoderThreadCount())),
+      file_(std::move(file)) {}
+
+int MovieFrames::FramesKeptAhead() const {
+  return std::clamp(FrameService::Get().cache.FramesFitting(frameBytes_) - 1, 0, kDecodeAhead);
+}
 
 std::shared_ptr<const KeptFile> MovieFrames::File() {
   std::lock_guard lock(fileMutex_);
@@ -213,15 +232,19 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
     std::lock_guard lock(decodeMutex_);
     found = service.cache.Find(this, position, out) || Decode(position, out);
   }
-  if (position + 1 < source_.index.samples.size()) service.DecodeAhead(shared_from_this(), position);
+  // Only as many as the cache keeps beside the one read: more would push that one out.
+  const int ahead = FramesKeptAhead();
+  if (ahead > 0 && position + 1 < source_.index.samples.size())
+    service.DecodeAhead(shared_from_this(), position, ahead);
   return found;
 }
 
 void MovieFrames::Prepare(std::size_t position, int count) {
   FrameService& service = FrameService::Get();
-  // A turn going on from kept frames needs nothing.
-  if (position >= source_.index.samples.size() || service.cache.Has(this, position)) return;
-  service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
+  // A turn going on from kept frames needs nothing, and frames the cache cannot keep are no help.
+  const int fitting = std::min(kPreparedFrames, service.cache.FramesFitting(frameBytes_));
+  if (position >= source_.index.samples.size() || fitting < 1 || service.cache.Has(this, position)) return;
+  service.Prepare(shared_from_this(), position, std::clamp(count, 1, fitting), asked_.load());
 }
 
 void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsked) {
@@ -241,7 +264,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
   if (!cursor) {
     service.pool.Reserve();
     cursor = DecoderCursor::Open(source_.path, File(), {}, *source_.parameters, source_.timeBase, source_.stream,
-                                 DecoderThreadCount());
+                                 threads_);
     if (!cursor) {
       service.pool.Give(this, nullptr);
       return false;
@@ -258,7 +281,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
   }
   // A decoder that was busy while the movie let go of its file closes instead of holding it.
   if (cursor->ReadsKeptFile() && !File()) cursor.reset();
-  service.pool.Give(this, std::move(cursor));
+  service.pool.Give(this, std::move(cursor), frameBytes_ * std::size_t(kFramesHeldByADecoder + threads_));
   return found;
 }
 

@@ -52,8 +52,11 @@ private:
   MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> file);
   std::shared_ptr<const KeptFile> File();
   bool Decode(std::size_t position, AVFrame* out);  // with decodeMutex_ held
+  int FramesKeptAhead() const;  // samples decoded ahead of a read
 
   const VideoSource source_;
+  const std::size_t frameBytes_;  // one frame at the declared size, or its 32-bit picture
+  const int threads_;             // frame threads of each decoder
   std::mutex fileMutex_;
   std::shared_ptr<const KeptFile> file_;
   std::mutex decodeMutex_;  // one decoder of this movie runs at a time

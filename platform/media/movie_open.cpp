@@ -5,10 +5,12 @@
 #include <atomic>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/folderitem.h"
-#include "platform/media/movie.h"
 #include "platform/media/file_input.h"
+#include "platform/media/frame_bytes.h"
+#include "platform/media/movie.h"
 #include "platform/media/movie_index.h"
 
 namespace platform {
@@ -51,6 +53,40 @@ void BoundAllocations() {
   std::call_once(once, [] { av_max_alloc(kLargestAllocation); });
 }
 
+// One set of decoder options for each stream, as FFmpeg's look at the streams takes them.
+class StreamOptions {
+public:
+  explicit StreamOptions(unsigned streams) : options_(streams, nullptr) {}
+  ~StreamOptions() {
+    for (auto& option : options_) av_dict_free(&option);
+  }
+  StreamOptions(const StreamOptions&) = delete;
+  StreamOptions& operator=(const StreamOptions&) = delete;
+  void SetEach(const char* key, int64_t value) {
+    for (auto& option : options_) av_dict_set_int(&option, key, value, 0);
+  }
+  AVDictionary** Get() { return options_.data(); }
+
+private:
+  std::vector<AVDictionary*> options_;
+};
+
+// FFmpeg's look at the streams decodes a frame or two: none larger than a movie may have, at
+// 32-bit pixels, since the format is not known before.
+int FindStreamInfoWithinLargestFrame(AVFormatContext& input) {
+  StreamOptions options(input.nb_streams);
+  options.SetEach("max_pixels", LargestFramePixels(-1));
+  return avformat_find_stream_info(&input, options.Get());
+}
+
+// Whether the video's frame, at its declared size in its decoded format, fits the bound. A
+// size still unknown after the look is that of a frame too large to decode there.
+bool FrameFits(const AVFormatContext& input, const movieindex::MovieInfo& info) {
+  if (info.videoStream < 0) return true;
+  const AVCodecParameters& video = *input.streams[info.videoStream]->codecpar;
+  return video.width > 0 && video.height > 0 && FitsLargestFrame(video.width, video.height, video.format);
+}
+
 MovieReadLimits LimitsFor(const std::filesystem::path& path) {
   if (overridden.load()) return {overrideBytes.load(), overrideSteps.load()};
   std::error_code error;
@@ -84,9 +120,9 @@ std::optional<OpenedInput> OpenAndReadInfo(const std::filesystem::path& path,
   opened->interrupt_callback = {Interrupt, opened};
   OpenedInput result{OpenInput(opened, path, file), {}};
   if (!result.input) return std::nullopt;
-  if (avformat_find_stream_info(opened, nullptr) < 0 || opened->nb_streams == 0) return std::nullopt;
+  if (FindStreamInfoWithinLargestFrame(*opened) < 0 || opened->nb_streams == 0) return std::nullopt;
   result.info = ReadMovieInfo(opened);
-  if (budget.spent) return std::nullopt;
+  if (budget.spent || !FrameFits(*opened, result.info)) return std::nullopt;
   opened->opaque = nullptr;  // reads after the open are the player's and the renderer's
   return result;
 }

@@ -1,6 +1,7 @@
 #include "platform/media/picture_frame.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "platform/media/frame_bytes.h"
 #include "platform/media/movie.h"
 
 namespace platform {
@@ -28,8 +30,17 @@ void ConvertAtOnceWhenAsked(PictureData& data) {
 
 // Worlds whose pictures hold decoders' frames, most recently drawn last. Each clip has a world,
 // but only the few playing need their frames at hand: the others park theirs, which keeps the
-// frame memory of a render bounded whatever the number of clips. The event loop's thread only.
+// frame memory of a render bounded whatever the number of clips, and whatever their frames'
+// size: the worlds hold a few frames' bytes, always those of a crossfade's two clips. The event
+// loop's thread only.
 constexpr std::size_t kWorldsHoldingFrames = 6;
+constexpr std::size_t kWorldsAlwaysHolding = 2;
+constexpr std::size_t kWorldFrameBytes = 2 * kLargestFrameBytes;
+
+std::size_t FrameBytesHeld(const Picture& world) {
+  const auto& shown = world.Data().frame;
+  return shown && shown->frame ? FrameBytes(*shown->frame) : 0;
+}
 
 void NoteWorldHoldsFrame(const PicturePtr& surface) {
   static std::vector<std::weak_ptr<Picture>> holding;
@@ -38,8 +49,15 @@ void NoteWorldHoldsFrame(const PicturePtr& surface) {
     return !picture || picture == surface;
   });
   holding.push_back(surface);
-  while (holding.size() > kWorldsHoldingFrames) {
-    if (auto oldest = holding.front().lock()) oldest->Data().Park();
+  std::size_t bytes = 0;
+  for (const auto& world : holding)
+    if (auto picture = world.lock()) bytes += FrameBytesHeld(*picture);
+  while (holding.size() > kWorldsHoldingFrames ||
+         (holding.size() > kWorldsAlwaysHolding && bytes > kWorldFrameBytes)) {
+    if (auto oldest = holding.front().lock()) {
+      bytes -= std::min(bytes, FrameBytesHeld(*oldest));
+      oldest->Data().Park();
+    }
     holding.erase(holding.begin());
   }
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -57,6 +58,16 @@ bool Ffmpeg(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"ffmpeg", "-y", "-nostdin", "-loglevel", "error"};
   argv.insert(argv.end(), args.begin(), args.end());
   return Run(argv).status == 0;
+}
+
+bool MakeGifClaimingScreen(const std::filesystem::path& file, int width, int height) {
+  if (!Ffmpeg({"-f", "lavfi", "-i", "testsrc=s=64x48:r=10", "-frames:v", "12", file.string()})) return false;
+  std::fstream gif(file, std::ios::in | std::ios::out | std::ios::binary);
+  const char screen[4] = {char(width & 0xff), char((width >> 8) & 0xff), char(height & 0xff),
+                          char((height >> 8) & 0xff)};
+  gif.seekp(6);  // the logical screen's width and height, little-endian
+  gif.write(screen, sizeof screen);
+  return bool(gif);
 }
 
 std::string FfprobeStream(const std::filesystem::path& file, const std::string& entries) {

@@ -61,6 +61,9 @@ bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, 
 // The lavfi source of such a clip at a frame rate given as text ("25", "30000/1001"), for
 // command lines MakeNumberedClip does not cover (several inputs, a length limit with -t).
 std::string NumberedClipSource(int width, int height, const std::string& rate, int red);
+// A twelve-frame 64 x 48 GIF whose logical screen says width x height: each decoded frame is
+// that large, from a file of a few kilobytes.
+bool MakeGifClaimingScreen(const std::filesystem::path& file, int width, int height);
 // Reads the frame number back from a pixel of such a clip (-1 when it does not fit).
 int FrameNumberFromColor(uint8_t red, uint8_t green, uint8_t blue, int expectedRed);
 

@@ -1,0 +1,159 @@
+// Movies with giant frames: what the layer keeps of them is bounded in bytes. A tiny GIF whose
+// header claims an 11000 x 11000 screen is dropped and shown, opened and read, and rendered at
+// 64 x 48, each in a child process whose peak memory is measured from outside; the 8192 x 8192
+// H.264 movie still opens and renders, and clips beside a movie that does not open still render.
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+
+#include "platform/media/movie.h"
+#include "app/window1_qt.h"
+#include "platform/ui/controls_qt.h"
+#include "tests/engine/render_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kChildFile[] = "KOVREL_GIANT_FRAMES_FILE";
+constexpr char kChildUse[] = "KOVREL_GIANT_FRAMES_USE";
+// What dropping, showing, reading or rendering one movie may take at its peak, the whole test
+// program included.
+constexpr double kPeakMegabytes = 1536;
+
+// Each of its decoded frames would be 484 MB of 32-bit pixels, from a file of a few kilobytes.
+bool MakeGiantGif(const fs::path& file) { return testsupport::MakeGifClaimingScreen(file, 11000, 11000); }
+
+bool MakeHugeH264(const fs::path& file) {
+  return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3", "-c:v",
+                              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
+}
+
+// The largest frame a movie may have: 8192 x 8192 of 32-bit pixels.
+bool MakeLargestPng(const fs::path& file) {
+  return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3", "-pix_fmt",
+                              "rgba", "-c:v", "png", file.string()});
+}
+
+struct ChildRun {
+  int exitCode = -1;
+  double peakMegabytes = 0;
+};
+
+// Runs this test program again for the child's test alone, using `file` as `use` says.
+ChildRun RunChild(const fs::path& file, const std::string& use) {
+  pid_t child = fork();
+  if (child == 0) {
+    setenv(kChildFile, file.c_str(), 1);
+    setenv(kChildUse, use.c_str(), 1);
+    execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=GiantFramesChild.*", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ChildRun run;
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakMegabytes = usage.ru_maxrss / 1024.0;
+  return run;
+}
+
+TEST(GiantFrames, EveryUseOfAGiantMovieStaysWithinItsPeakMemory) {
+  testsupport::TempDir dir;
+  const fs::path gif = dir / "giant.gif", huge = dir / "huge.mp4", largest = dir / "largest.mov";
+  ASSERT_TRUE(MakeGiantGif(gif));
+  ASSERT_TRUE(MakeHugeH264(huge));
+  ASSERT_TRUE(MakeLargestPng(largest));
+  struct Case {
+    fs::path file;
+    const char* use;
+  };
+  const Case cases[] = {{gif, "drop"}, {gif, "read"}, {gif, "render"}, {huge, "read"}, {huge, "render"},
+                        {largest, "drop"}, {largest, "read"}, {largest, "render"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.filename().string() + " " + c.use);
+    const ChildRun run = RunChild(c.file, c.use);
+    std::cout << c.file.filename().string() << " " << c.use << ": peak " << run.peakMegabytes << " MB\n";
+    EXPECT_EQ(run.exitCode, 0);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory and quarantine are no measure
+    EXPECT_LE(run.peakMegabytes, kPeakMegabytes);
+#endif
+  }
+}
+
+// A frame of 11000 x 11000 does not fit the layer's bound: that movie does not open, and the
+// clips around it render as they would without it.
+TEST_F(RenderTest, AGiantGifDoesNotOpenAndTheClipsBesideItRender) {
+  const fs::path gif = clips / "giant.gif";
+  ASSERT_TRUE(MakeGiantGif(gif));
+  EXPECT_FALSE(platform::Movie::Open(gif));
+  AddClip(MakeClip("a.mov", 200, 30));
+  AddClip(gif);
+  AddClip(MakeClip("c.mov", 40, 30));
+  SetFields("25", "1", "0");
+  Render();
+  EXPECT_EQ(window->fft.size(), 2u) << "the giant clip leaves the list";
+  EXPECT_EQ(Runs(Decode(), {{'a', 200}, {'c', 40}}), "a1-25 c1-25 a26-29 c26-29");
+}
+
+// The child's half: skipped unless started by the test above.
+class GiantFramesChild : public RenderTest {
+protected:
+  // Drops the file on the main window, which shows it in the clip editor's player, and paints.
+  void DropAndShow(const fs::path& file) {
+    window->extensionsf().SetText("mov,mp4,gif");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    QWidget& content = window->Internals().Content();
+    content.show();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&content, &enter);
+    QApplication::sendEvent(&content, &drop);
+    EXPECT_EQ(window->fft.size(), 1u);
+    platform::WidgetOf(window->qtp1())->grab();
+  }
+
+  // Opens the movie and reads every frame's picture and a pixel of it.
+  static void OpenAndRead(const fs::path& file) {
+    auto movie = platform::Movie::Open(file);
+    if (!movie) return;
+    for (int32_t time : movie->SampleTimes()) {
+      auto picture = movie->MoviePictureFramesMBS(time);
+      ASSERT_TRUE(picture);
+      picture->Pixel(picture->Width() / 2, picture->Height() / 2);
+    }
+  }
+
+  // Renders the file between two small clips at 64 x 48.
+  void RenderBetweenClips(const fs::path& file) {
+    AddClip(MakeClip("a.mov", 200, 30));
+    AddClip(file);
+    AddClip(MakeClip("c.mov", 40, 30));
+    SetFields("25", "1", "0");
+    Render();
+    EXPECT_GT(Decode().frames, 0);
+    EXPECT_TRUE(Messages().empty());
+  }
+};
+
+TEST_F(GiantFramesChild, Use) {
+  const char* file = std::getenv(kChildFile);
+  const char* use = std::getenv(kChildUse);
+  if (!file || !use) GTEST_SKIP() << "runs in the child of GiantFrames";
+  const std::string how = use;
+  if (how == "drop") DropAndShow(file);
+  else if (how == "read") OpenAndRead(file);
+  else if (how == "render") RenderBetweenClips(file);
+  else FAIL() << "no such use: " << how;
+}
+
+}  // namespace

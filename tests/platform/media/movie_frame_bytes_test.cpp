@@ -1,0 +1,92 @@
+// What the layer keeps of a movie is bounded in bytes: a movie whose frame is larger than an
+// 8192 x 8192 picture of 32-bit pixels does not open, whatever its file's size, and a movie of
+// large frames keeps fewer of them than one of small frames.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/media/movie.h"
+#include "tests/support/support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Ffmpeg;
+
+bool MakeH264(const fs::path& file, const std::string& size, int frames) {
+  return Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:r=25:s=" + size, "-frames:v", std::to_string(frames), "-c:v",
+                 "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
+}
+
+bool MakeDeepPng(const fs::path& file, const std::string& size) {
+  return Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:r=25:s=" + size, "-frames:v", "1", "-pix_fmt", "rgba64be",
+                 "-c:v", "png", file.string()});
+}
+
+struct BoundCase {
+  const char* name;
+  bool made;
+  bool opens;
+};
+
+TEST(MovieFrameBytes, AMovieOpensOnlyWhenItsFrameFitsTheBound) {
+  testsupport::TempDir dir;
+  const BoundCase cases[] = {
+      {"8192x8192.mp4", MakeH264(dir / "8192x8192.mp4", "8192x8192", 1), true},
+      {"8208x8192.mp4", MakeH264(dir / "8208x8192.mp4", "8208x8192", 1), false},
+      // 64-bit pixels: 200 MB fits, 288 MB does not.
+      {"5000x5000.mov", MakeDeepPng(dir / "5000x5000.mov", "5000x5000"), true},
+      {"6000x6000.mov", MakeDeepPng(dir / "6000x6000.mov", "6000x6000"), false},
+      // A GIF's frames are as large as the screen its header claims.
+      {"1000x1000.gif", testsupport::MakeGifClaimingScreen(dir / "1000x1000.gif", 1000, 1000), true},
+      {"11000x11000.gif", testsupport::MakeGifClaimingScreen(dir / "11000x11000.gif", 11000, 11000), false},
+  };
+  for (const BoundCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.made) << "the ffmpeg CLI could not make the movie";
+    auto movie = platform::Movie::Open(dir / c.name);
+    EXPECT_EQ(bool(movie), c.opens);
+    if (!movie) continue;
+    auto picture = movie->MoviePictureFramesMBS(0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->Width(), movie->BaseMovieWidth());
+  }
+  platform::ReleaseIdleMovieFrames();
+}
+
+struct KeptCase {
+  const char* size;
+  std::size_t frameBytes;  // 4:2:0
+  std::size_t mostKept;
+};
+
+// Twelve frames read one after the other: small frames are all kept, large ones only as many as
+// the bytes allow, however many are decoded ahead.
+TEST(MovieFrameBytes, AMovieOfLargeFramesKeepsFewerOfThem) {
+  testsupport::TempDir dir;
+  constexpr int kFrames = 12;
+  const std::size_t large = std::size_t(4096) * 4096 * 3 / 2;
+  const KeptCase cases[] = {
+      {"64x48", 64 * 48 * 3 / 2, kFrames},
+      {"4096x4096", large, platform::MovieFrameBytesKeptAtMost() / large},
+  };
+  for (const KeptCase& c : cases) {
+    SCOPED_TRACE(c.size);
+    const fs::path file = dir / (std::string(c.size) + ".mp4");
+    ASSERT_TRUE(MakeH264(file, c.size, kFrames));
+    auto movie = platform::Movie::Open(file);
+    ASSERT_TRUE(movie);
+    platform::ReleaseIdleMovieFrames();
+    for (int32_t time : movie->SampleTimes()) ASSERT_TRUE(movie->MoviePictureFramesMBS(time));
+    EXPECT_LE(platform::KeptMovieFrames(), c.mostKept);
+    EXPECT_GE(platform::KeptMovieFrames(), std::min<std::size_t>(c.mostKept, 2));
+    EXPECT_LE(platform::KeptMovieFrameBytes(), platform::MovieFrameBytesKeptAtMost());
+    EXPECT_GE(platform::KeptMovieFrameBytes(), platform::KeptMovieFrames() * c.frameBytes);
+    movie.reset();
+    platform::ReleaseIdleMovieFrames();
+  }
+}
+
+}  // namespace
