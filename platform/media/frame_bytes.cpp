@@ -1,6 +1,11 @@
 #include "platform/media/frame_bytes.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+
+#include "platform/media/frame_bound.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -21,6 +26,8 @@ uint64_t BlockBytes(int format) {
 }
 
 uint64_t LargerBlockBytes(int format) { return std::max(BlockBytes(format), kPictureBlockBytes); }
+
+std::atomic<std::size_t> largestFrameBytes{kLargestFrameBytes};
 
 }  // namespace
 
@@ -44,10 +51,36 @@ std::size_t FrameBytes(const AVFrame& frame) {
   return bytes ? bytes : FrameBytes(frame.width, frame.height, frame.format);
 }
 
+// The check FFmpeg's get_buffer makes before every frame it decodes, on the same limit the decoder
+// is given: a movie that opens decodes, and a frame past the bound does not.
 bool FitsLargestFrame(int width, int height, int format) {
-  return width < 1 || height < 1 || int64_t(width) * int64_t(height) <= LargestFramePixels(format);
+  if (width < 1 || height < 1) return true;
+  if (width > INT_MAX - kFrameWidthStep) return false;
+  const int measured = FFALIGN(width, kFrameWidthStep);
+  return av_image_check_size2(unsigned(measured), unsigned(height), LargestFramePixels(format), AV_PIX_FMT_NONE, 0,
+                              nullptr) >= 0;
 }
 
-int64_t LargestFramePixels(int format) { return int64_t(kLargestFrameBytes * kBlockPixels / LargerBlockBytes(format)); }
+int64_t LargestFramePixels(int format) {
+  return int64_t(largestFrameBytes.load() * kBlockPixels / LargerBlockBytes(format));
+}
+
+// Every format the writer encodes takes at most 4 bytes a pixel, so its frames are bounded as
+// the 32-bit picture made from them is.
+bool OutputFrameFits(int width, int height) {
+  return width >= 1 && height >= 1 && FitsLargestFrame(width, height, -1);
+}
+
+int64_t LargestOutputPixels() { return LargestFramePixels(-1); }
+
+int LargestOutputSide() {
+  int side = int(std::min<double>(std::sqrt(double(LargestOutputPixels())), INT_MAX - kFrameWidthStep));
+  while (side > 0 && !OutputFrameFits(side, side)) --side;
+  return side;
+}
+
+LargestFrameBytesOverride::LargestFrameBytesOverride(std::size_t bytes) { largestFrameBytes = bytes; }
+
+LargestFrameBytesOverride::~LargestFrameBytesOverride() { largestFrameBytes = kLargestFrameBytes; }
 
 }  // namespace platform

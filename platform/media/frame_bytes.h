@@ -18,9 +18,10 @@ inline constexpr std::size_t kLargestFrameBytes = std::size_t(8192) * 8192 * 4;
 std::size_t FrameBytes(int width, int height, int format);
 // The bytes the frame's buffers hold.
 std::size_t FrameBytes(const AVFrame& frame);
-// Whether such a frame, and the 32-bit picture made from it, each fit kLargestFrameBytes.
+// Whether such a frame, and the 32-bit picture made from it, each fit the bound (kLargestFrameBytes
+// unless overridden), the frame's width counted as FFmpeg's decoders count it (frame_bound.h).
 bool FitsLargestFrame(int width, int height, int format);
-// The most pixels a frame of that format may have and fit.
+// The most pixels a frame of that format may have and fit: the decoder's limit.
 int64_t LargestFramePixels(int format);
 
 }  // namespace platform
