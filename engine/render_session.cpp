@@ -13,6 +13,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/errors.h"
 #include "platform/ui/events.h"
+#include "platform/media/frame_bound.h"
 #include "platform/media/movie.h"
 #include "platform/core/numbers.h"
 
@@ -24,6 +25,14 @@ using platform::Val;
 namespace {
 
 constexpr int32_t kLargestOutputSide = 16384;
+
+std::string OutputTooLargeText(int32_t width, int32_t height) {
+  const std::string side = std::to_string(platform::LargestOutputSide());
+  return "The output size " + std::to_string(width) + " x " + std::to_string(height) +
+         " is too large: the largest is " + side + " x " + side + ", or another shape of at most " +
+         std::to_string(platform::LargestOutputPixels()) + " pixels with the width counted up to a multiple of " +
+         std::to_string(platform::kFrameWidthStep) + ". The render was not started.";
+}
 
 }  // namespace
 
@@ -93,6 +102,12 @@ bool RenderSession::OutputSettingsUsable() {
       outputHeight_ > kLargestOutputSide) {
     MsgBox("The output width and height must be between 1 and 16384 (an empty width gives 1024 x 768). "
            "The render was not started.");
+    return false;
+  }
+  // The output is read back (the earlier renderer's segment edits): a frame no movie may have
+  // would be written, then refused.
+  if (!platform::OutputFrameFits(outputWidth_, outputHeight_)) {
+    MsgBox(OutputTooLargeText(outputWidth_, outputHeight_));
     return false;
   }
   return true;
