@@ -1,8 +1,12 @@
 // Text files: UTF-8 bytes as they are, "\n" written, "\n", "\r\n" and "\r" read as line ends.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
-#include <system_error>
 
 #include "platform/core/folderitem.h"
+#include "platform/core/open_files.h"
 
 namespace platform {
 
@@ -42,15 +46,22 @@ struct TextInputStream::Impl {
 };
 
 TextInputStream::TextInputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) return;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (!error) impl_->text.reserve(size);  // one buffer of the file's size, not a doubling chain
+  // Through the regular-file gate: a pipe, socket or device named as a text file does not open,
+  // and nothing waits for a writer or reads on for ever.
+  const auto file = KeptFile::OpenForOneReader(path);
+  if (!file) return;
+  struct stat status {};
+  if (fstat(file->Descriptor(), &status) == 0 && status.st_size > 0)
+    impl_->text.reserve(std::size_t(status.st_size));  // one buffer of the file's size, not a doubling chain
   char chunk[1 << 16];
-  while (file.read(chunk, sizeof chunk) || file.gcount() > 0)
-    impl_->text.append(chunk, std::size_t(file.gcount()));
-  impl_->open = !file.bad();
+  for (;;) {
+    const ssize_t got = read(file->Descriptor(), chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return;
+    if (got == 0) break;
+    impl_->text.append(chunk, std::size_t(got));
+  }
+  impl_->open = true;
 }
 
 TextInputStream::~TextInputStream() = default;

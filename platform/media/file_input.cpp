@@ -68,7 +68,8 @@ ff::IoContext MakeReader(const std::shared_ptr<const KeptFile>& file, AVIOInterr
 }  // namespace
 
 ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path& path,
-                           const std::shared_ptr<const KeptFile>& file) {
+                           const std::shared_ptr<const KeptFile>& file, int* error) {
+  if (error) *error = 0;
   if (!context) return nullptr;
   // Never by path through FFmpeg's own file reader: it would open a pipe, and block on it.
   std::shared_ptr<const KeptFile> source = file ? file : KeptFile::OpenForOneReader(path);
@@ -80,13 +81,17 @@ ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path
   context->pb = io.get();
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
   // A failed open frees the context but leaves a custom AVIOContext to its owner.
-  if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr); opened < 0) {
+    if (error) *error = opened;
+    return nullptr;
+  }
   io.release();  // the input owns it now (ff::InputContextDeleter)
   return ff::InputContext(context);
 }
 
-ff::InputContext OpenInput(const std::filesystem::path& path, const std::shared_ptr<const KeptFile>& file) {
-  return OpenInput(avformat_alloc_context(), path, file);
+ff::InputContext OpenInput(const std::filesystem::path& path, const std::shared_ptr<const KeptFile>& file,
+                           int* error) {
+  return OpenInput(avformat_alloc_context(), path, file, error);
 }
 
 }  // namespace platform

@@ -83,10 +83,7 @@ bool EditableMovie::Flatten(const FolderItem& destination, bool, bool, bool) {
   std::string error;
   if (writer::RemuxToMov(path_, destination.Path(), error)) return true;
   // A file whose tracks a .mov cannot take is copied as it is: still self-contained.
-  std::error_code failed;
-  std::filesystem::copy_file(path_, destination.Path(),
-                             std::filesystem::copy_options::overwrite_existing, failed);
-  return !failed;
+  return writer::CopyRegularFile(path_, destination.Path());
 }
 
 QTPictureMovieTrackMBS::QTPictureMovieTrackMBS() = default;

@@ -5,10 +5,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "platform/media/ffmpeg_util.h"
+#include "platform/media/file_input.h"
 #include "platform/core/folderitem.h"
+#include "platform/core/open_files.h"
 
 namespace platform::writer {
 namespace {
@@ -18,14 +21,12 @@ bool Failed(std::string& error, std::string text) {
   return false;
 }
 
-ff::InputContext OpenInput(const std::filesystem::path& path, int* code = nullptr) {
-  AVFormatContext* raw = nullptr;
-  int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-  if (code) *code = opened;
-  if (opened < 0) return nullptr;
-  ff::InputContext input(raw);
+// Through the regular-file gate, as every read: a pipe, socket or device in the file's place is
+// no movie, and nothing waits on it.
+ff::InputContext ReadBack(const std::filesystem::path& path, int* code = nullptr) {
+  ff::InputContext input = OpenInput(path, nullptr, code);
   // A text file reads as the "tty" format, with a made-up video stream: it is no movie.
-  if (std::strcmp(raw->iformat->name, "tty") == 0) return nullptr;
+  if (!input || std::strcmp(input->iformat->name, "tty") == 0) return nullptr;
   return input;
 }
 
@@ -107,7 +108,7 @@ bool CopyStreams(AVFormatContext& input, const std::filesystem::path& path, std:
 bool RemuxToMov(const std::filesystem::path& source, const std::filesystem::path& destination,
                 std::string& error) {
   int opened = 0;
-  ff::InputContext input = OpenInput(source, &opened);
+  ff::InputContext input = ReadBack(source, &opened);
   if (!input) return Failed(error, opened < 0 ? ff::ErrorText(opened) : "the movie could not be read back");
   KeepRunningPastFileSizeLimit();
   std::filesystem::path temporary = TemporaryBeside(destination);
@@ -140,8 +141,26 @@ void RemoveStaleTemporaries(const std::filesystem::path& folder) {
   }
 }
 
+bool CopyRegularFile(const std::filesystem::path& source, const std::filesystem::path& destination) {
+  const auto file = KeptFile::OpenForOneReader(source);
+  std::error_code unknown;
+  // A copy onto itself would empty the file it reads.
+  if (!file || std::filesystem::equivalent(source, destination, unknown)) return false;
+  KeepRunningPastFileSizeLimit();
+  std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+  char chunk[1 << 16];
+  for (int64_t at = 0; out;) {
+    const ssize_t got = pread(file->Descriptor(), chunk, sizeof chunk, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0 && out.flush().good();
+    out.write(chunk, got);
+    at += got;
+  }
+  return false;
+}
+
 std::optional<int64_t> CountVideoSamples(const std::filesystem::path& path) {
-  ff::InputContext input = OpenInput(path);
+  ff::InputContext input = ReadBack(path);
   if (!input) return std::nullopt;
   int video = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (video < 0) return 0;
@@ -156,7 +175,7 @@ std::optional<int64_t> CountVideoSamples(const std::filesystem::path& path) {
 }
 
 std::optional<FileTracks> ProbeTracks(const std::filesystem::path& path) {
-  ff::InputContext input = OpenInput(path);
+  ff::InputContext input = ReadBack(path);
   if (!input || input->nb_streams == 0) return std::nullopt;
   FileTracks found;
   bool videoSeen = false;

@@ -20,6 +20,10 @@ bool RemuxToMov(const std::filesystem::path& source, const std::filesystem::path
 // a remux). Only names of the form ".NAME.PID.part" are looked at.
 void RemoveStaleTemporaries(const std::filesystem::path& folder);
 
+// Copies the bytes of `source`, read through the regular-file gate, over `destination`; false
+// when `source` is no regular file or a read or write fails.
+bool CopyRegularFile(const std::filesystem::path& source, const std::filesystem::path& destination);
+
 // The video samples a movie file holds (0 without video); none when the file is no movie.
 std::optional<int64_t> CountVideoSamples(const std::filesystem::path& path);
 
