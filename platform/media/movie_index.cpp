@@ -1,4 +1,5 @@
 #include "platform/media/movie_index.h"
+#include "platform/media/movie_units.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,10 +21,6 @@ int32_t ScaleFromRate(double rate) {
 bool IsRealVideo(const AVStream* stream) {
   return stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
          !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
-}
-
-int32_t ClampToUnits(int64_t value) {
-  return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 struct ScannedPacket {
@@ -97,11 +94,9 @@ Index BuildIndex(std::vector<ScannedPacket> packets, AVRational timeBase, int32_
   std::stable_sort(packets.begin(), packets.end(),
                    [](const ScannedPacket& a, const ScannedPacket& b) { return a.pts < b.pts; });
   const int64_t first = packets.front().pts;
-  const AVRational units{1, timeScale};
   int64_t lastPacketDuration = 0;
   for (const auto& packet : packets) {
-    int32_t time = ClampToUnits(av_rescale_q_rnd(SaturatingDistance(packet.pts, first), timeBase, units,
-                                                 AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX)));
+    const int32_t time = TicksToUnits(SaturatingDistance(packet.pts, first), timeBase.num, timeBase.den, timeScale);
     if (!index.samples.empty() && index.samples.back().time == time) {
       index.samples.back().keyframe |= packet.keyframe;  // a repeated time is one sample
       continue;
@@ -113,9 +108,7 @@ Index BuildIndex(std::vector<ScannedPacket> packets, AVRational timeBase, int32_
     index.times.push_back(index.samples[i].time);
     if (index.samples[i].keyframe) index.keyframes.push_back(i);
   }
-  index.lastDuration = lastPacketDuration > 0
-                           ? ClampToUnits(av_rescale_q(lastPacketDuration, timeBase, units))
-                           : 0;
+  index.lastDuration = TicksToUnits(lastPacketDuration, timeBase.num, timeBase.den, timeScale);
   return index;
 }
 
@@ -192,6 +185,15 @@ void ChooseSeekTimes(AVFormatContext* input, int stream, Index& index) {
 }
 
 }  // namespace
+
+int32_t TicksToUnits(int64_t ticks, int32_t baseNum, int32_t baseDen, int32_t timeScale) {
+  if (ticks <= 0) return 0;
+  // FFmpeg answers INT64_MIN for a result past int64 and for a scale it cannot use.
+  const int64_t units = av_rescale_q_rnd(ticks, AVRational{baseNum, baseDen}, AVRational{1, timeScale},
+                                         AVRounding(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+  if (units == INT64_MIN || units > INT32_MAX) return INT32_MAX;
+  return units < 0 ? 0 : int32_t(units);
+}
 
 int32_t TimeScaleFromRates(AVRational average, AVRational real, int64_t sampleCount,
                            double videoSeconds) {
