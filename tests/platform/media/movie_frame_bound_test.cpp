@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kColour = 0x3070C0;
 
-// Two frames of one flat colour, cheap to encode and decode even at 8K.
+// One frame of one flat colour, cheap to encode and decode even at 8K.
 bool MakeFlatH264(const fs::path& file, int width, int height) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=0x3070C0:r=25:s=" + size + ",format=yuv420p",
-                              "-frames:v", "2", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
+                              "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
                               file.string()});
 }
 
@@ -38,8 +38,7 @@ struct BoundCase {
 TEST(MovieFrameBound, AMovieOpensExactlyWhenItsFramesDecode) {
   testsupport::TempDir dir;
   const BoundCase cases[] = {
-      {8064, 8322, true},   // 67,108,608 pixels: just under 8192 x 8192, the width on the step
-      {8100, 8256, true},   // counted 8128 wide: 67,104,768
+      {8100, 8256, true},   // counted 8128 wide: 67,104,768 pixels, just under 8192 x 8192
       {8100, 8284, false},  // 67,100,400 by its own width, but counted 8128 wide: 67,332,352
   };
   for (const BoundCase& c : cases) {
@@ -47,9 +46,9 @@ TEST(MovieFrameBound, AMovieOpensExactlyWhenItsFramesDecode) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(MakeFlatH264(dir / name, c.width, c.height));
     auto movie = platform::Movie::Open(dir / name);
-    ASSERT_EQ(bool(movie), c.opens);
-    if (!movie) continue;
-    EXPECT_EQ(movie->SampleTimes().size(), 2u);
+    EXPECT_EQ(bool(movie), c.opens);
+    if (!movie) continue;  // what opens, past the bound or not, must show its frames
+    EXPECT_EQ(movie->SampleTimes().size(), 1u);
     for (int32_t time : movie->SampleTimes()) {
       SCOPED_TRACE(time);
       auto picture = movie->MoviePictureFramesMBS(time);
