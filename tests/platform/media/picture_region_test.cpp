@@ -110,9 +110,12 @@ TEST_F(PictureRegionTest, DrawsTheWholeConversionsPixelsFromOnlyTheRegion) {
       const uint64_t columns = source.cropsColumns ? std::min(source.width, right + 32) : source.width;
       const uint64_t rows = std::min(source.height, bottom + 32);
       EXPECT_LE(converted, columns * rows);
-      if (right > 0) EXPECT_GT(converted, 0u);
-      if (right > 0 && columns * rows < uint64_t(source.width) * source.height)
+      if (right > 0) {
+        EXPECT_GT(converted, 0u);
+      }
+      if (right > 0 && columns * rows < uint64_t(source.width) * source.height) {
         EXPECT_LT(converted, uint64_t(source.width) * source.height);
+      }
     }
   }
 }
