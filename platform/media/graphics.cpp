@@ -2,8 +2,10 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/media/picture.h"
+#include "platform/media/picture_frame.h"
 #include "platform/media/picture_qt.h"
 
 namespace platform {
@@ -78,6 +80,40 @@ void MixMasked(uint32_t* out, const uint32_t* source, const uint32_t* mask, int 
   }
 }
 
+// Draws the source picture's pixels unscaled into the visible rectangle of `target`, the
+// source's (sourceX, sourceY) landing at (x, y): a picture still holding its frame converts only
+// the part that lands. Parts outside the source come out black; a grey mask mixes by its grey.
+void DrawUnscaled(QImage& target, FrameWorkspace& workspace, const Picture& source, QRect visible, QPoint at,
+                  QPoint from, uint32_t maskGrey) {
+  const QPoint offset = from - at;
+  const QRect needed = visible.translated(offset) & QRect(0, 0, source.Width(), source.Height());
+  // Shallow copies: drawing a picture onto itself reads the pixels as they were.
+  const QImage pixels = needed.isEmpty() ? QImage()
+                                         : TopLeftPixels(source, needed.right() + 1, needed.bottom() + 1, workspace);
+  if (!needed.isEmpty() && pixels.isNull()) return;
+  const int columns = visible.width();
+  std::vector<uint32_t> line;
+  for (int row = visible.top(); row <= visible.bottom(); ++row) {
+    const int sourceRow = row + offset.y();
+    const uint32_t* in = nullptr;
+    if (needed.left() == visible.left() + offset.x() && needed.width() == columns && sourceRow >= needed.top() &&
+        sourceRow <= needed.bottom()) {
+      in = Row(pixels, sourceRow) + needed.left();
+    } else {
+      line.assign(std::size_t(columns), kOpaque);
+      if (sourceRow >= needed.top() && sourceRow <= needed.bottom())
+        std::memcpy(line.data() + (needed.left() - offset.x() - visible.left()), Row(pixels, sourceRow) + needed.left(),
+                    std::size_t(needed.width()) * 4);
+      in = line.data();
+    }
+    uint32_t* out = Row(target, row) + visible.left();
+    if (maskGrey != 0)
+      MixGrey(out, in, columns, maskGrey);
+    else
+      std::memcpy(out, in, std::size_t(columns) * 4);
+  }
+}
+
 // A mask known to be one colour everywhere, read from the fill that made it.
 bool UniformColor(const Picture& mask, uint32_t& rgb) {
   const PictureData& data = mask.Data();
@@ -125,6 +161,18 @@ void Graphics::DrawPicture(const Picture& source, int x, int y, int width, int h
   QImage& target = ImageOf(target_);
   QRect visible = Clip(x, y, width, height, target.width(), target.height());
   if (visible.isEmpty() || sourceWidth <= 0 || sourceHeight <= 0) return;
+  if (width == sourceWidth && height == sourceHeight) {
+    const Picture* mask = source.MaskIfAny();
+    uint32_t maskRgb = 0;
+    if (mask == nullptr || UniformColor(*mask, maskRgb)) {
+      const uint32_t grey = maskRgb & 0xff;
+      if (maskRgb == (grey << 16 | grey << 8 | grey)) {
+        if (maskRgb == 0xffffffu) return;  // a white mask leaves the destination
+        DrawUnscaled(target, WorkspaceOf(target_), source, visible, QPoint(x, y), QPoint(sourceX, sourceY), grey);
+        return;
+      }
+    }
+  }
 
   // Shallow copies: drawing a picture onto itself reads the pixels as they were.
   QImage pixels = SourceRegion(ImageOf(source), sourceX, sourceY, sourceWidth, sourceHeight,

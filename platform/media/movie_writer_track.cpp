@@ -197,10 +197,13 @@ bool TrackEncoder::Encode(const QueuedPicture& picture) {
       return EncodeFrame(frame);
     }
     if (picture.image.isNull()) {
-      QImage image(picture.width, picture.height, QImage::Format_RGB32);
-      if (image.isNull()) return Fail("out of memory", 0);
-      if (!FrameToRgb(frame, image)) image.fill(0xff000000u);
-      return Encode(image);
+      // One buffer from frame to frame: a fresh 4K picture each time costs more in page faults
+      // than its conversion.
+      if (converted_.size() != QSize(picture.width, picture.height))
+        converted_ = QImage(picture.width, picture.height, QImage::Format_RGB32);
+      if (converted_.isNull()) return Fail("out of memory", 0);
+      if (!FrameToRgb(frame, converted_)) converted_.fill(0xff000000u);
+      return Encode(converted_);
     }
   }
   return Encode(picture.image);

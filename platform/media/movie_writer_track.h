@@ -77,6 +77,7 @@ private:
   ff::OutputContext muxer_;
   AVStream* stream_ = nullptr;
   ff::Scaler scaler_;
+  QImage converted_;  // a decoded frame of another size, converted before it is scaled
   ff::Frame frame_;
   ff::Frame passed_;  // a frame passed on as it is, referenced only while the encoder takes it
   ff::Packet packet_;

@@ -88,6 +88,10 @@ void ScaleInto(Picture& target, const Picture& source);
 // when either picture is not of the target's size.
 bool CrossfadeInto(Picture& target, const Picture& outgoing, const Picture& incoming, double amount);
 
+// How many pixels pictures have made from movie frames in this process: a picture's whole size
+// when its pixels are read, only the part converted when it is drawn in part. For tests.
+uint64_t PixelsConvertedFromFrames();
+
 // Movie frames become 32-bit pictures at once and the two calls above decline, as pictures
 // were made before frames were kept: for tests that compare both ways.
 void SetRgbPicturesForTesting(bool on);

@@ -78,21 +78,14 @@ public:
     Key key{frame.width, frame.height, frame.format, target.width(), target.height(), frame.colorspace,
             IsFullRange(frame)};
     if (!scaler_ || !(key == key_)) {
-      scaler_.reset(sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), target.width(),
-                                   target.height(), kRgb32, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                   nullptr, nullptr, nullptr));
+      scaler_ = MakeRgbScaler(frame, QSize(frame.width, frame.height), target.size());
       if (!scaler_) return false;
-      // Untagged video is read as BT.601, as the ffmpeg tools do.
-      if (!IsRgbFrame(frame))
-        sws_setColorspaceDetails(scaler_.get(), sws_getCoefficients(frame.colorspace), key.fullRange ? 1 : 0,
-                                 sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
       key_ = key;
     }
     uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
     if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return false;
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
-    if (descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) MakeOpaque(target);
+    MakeOpaqueIfAlpha(frame, target);
     return true;
   }
 
@@ -102,12 +95,6 @@ private:
     bool fullRange = false;
     bool operator==(const Key&) const = default;
   };
-  static void MakeOpaque(QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-      auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
-      for (int x = 0; x < image.width(); ++x) line[x] |= kBlack;
-    }
-  }
   ff::Scaler scaler_;
   Key key_;
 };
@@ -124,6 +111,7 @@ const QImage& PictureData::Rgb() const {
   if (image.isNull()) return image;
   const auto& shown = Frame();
   if (!shown || !FrameToRgb(*shown->frame, image)) image.fill(kBlack);
+  else NoteFramePixelsConverted(uint64_t(width) * uint64_t(height));
   return image;
 }
 
@@ -190,6 +178,26 @@ bool FrameToRgb(const AVFrame& frame, QImage& target) {
   // Pictures are read on the event loop's thread and the writer's: one scaler for each.
   thread_local RgbConverter converter;
   return converter.Convert(frame, target);
+}
+
+ff::Scaler MakeRgbScaler(const AVFrame& frame, QSize source, QSize target) {
+  ff::Scaler scaler(sws_getContext(source.width(), source.height(), AVPixelFormat(frame.format), target.width(),
+                                   target.height(), kRgb32, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
+                                   nullptr, nullptr, nullptr));
+  // Untagged video is read as BT.601, as the ffmpeg tools do.
+  if (scaler && !IsRgbFrame(frame))
+    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(frame.colorspace), IsFullRange(frame) ? 1 : 0,
+                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+  return scaler;
+}
+
+void MakeOpaqueIfAlpha(const AVFrame& frame, QImage& image) {
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+  if (!descriptor || !(descriptor->flags & AV_PIX_FMT_FLAG_ALPHA)) return;
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) line[x] |= kBlack;
+  }
 }
 
 bool IsRgbFrame(const AVFrame& frame) {

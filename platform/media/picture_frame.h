@@ -33,6 +33,34 @@ PicturePtr PictureFromFrame(const AVFrame* frame, int width, int height);
 // The frame scaled into the Format_RGB32 target as every picture reads it: untagged video as
 // BT.601, limited range unless the format says full. False when it cannot.
 bool FrameToRgb(const AVFrame& frame, QImage& target);
+// The scaler FrameToRgb uses for frames of this form, read as `source` columns and rows of the
+// frame and written as `target`; none when swscale has none.
+ff::Scaler MakeRgbScaler(const AVFrame& frame, QSize source, QSize target);
+// Frames whose format has alpha leave their converted pixels opaque, as a picture's are.
+void MakeOpaqueIfAlpha(const AVFrame& frame, QImage& image);
+
+// Adds to the count PixelsConvertedFromFrames gives.
+void NoteFramePixelsConverted(uint64_t pixels);
+
+// The frame's top-left part converted to 32 bits exactly as FrameToRgb converts the whole frame,
+// without converting the rest: a picture drawn at its own size into a smaller one needs only
+// what lands in it. The buffer and scaler are kept from frame to frame.
+class RegionToRgb {
+public:
+  // An image whose top-left width x height pixels are FrameToRgb's (it may hold a few more
+  // columns and rows); none when the region cannot be converted on its own.
+  const QImage* Convert(const AVFrame& frame, int width, int height);
+
+private:
+  struct Key {
+    int columns = 0, height = 0, format = -1, colorspace = -1;
+    bool fullRange = false;
+    bool operator==(const Key&) const = default;
+  };
+  ff::Scaler scaler_;
+  Key key_;
+  QImage buffer_;
+};
 // Whether the frame's pixels read as BT.601 with that range (the pictures' own conversion).
 bool IsRgbFrame(const AVFrame& frame);
 bool IsFullRange(const AVFrame& frame);
@@ -58,7 +86,13 @@ private:
 struct FrameWorkspace {
   FramePool pool;
   ff::Scaler scaler;
+  RegionToRgb region;  // the parts of other pictures drawn into this one
 };
 FrameWorkspace& WorkspaceOf(Picture& picture);
+
+// The picture's 32-bit pixels as ImageOf gives them, made at least for its top-left width x
+// height: a picture still holding its frame converts only that part, in `workspace`'s buffer,
+// and stays unconverted itself.
+QImage TopLeftPixels(const Picture& picture, int width, int height, FrameWorkspace& workspace);
 
 }  // namespace platform
