@@ -24,8 +24,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/render_decode_input.h"
@@ -44,15 +44,13 @@ inline const RenderOptions kScaledInto720p{1280, 720, true};
 inline const RenderOptions kOwnSizeInto720p{1280, 720, false};
 inline const RenderOptions kOwnSizeInto4k{3840, 2160, false};
 
-// Each 4K source is made small, moving, and scaled up with noise added at full size, so that it
-// decodes like camera footage without costing minutes to make; one pass writes both codecs.
-inline std::vector<std::string> Make4kClipCommand(int i, const fs::path& hevc, const fs::path& h264) {
-  const char* sources[kClips] = {"testsrc2=s=960x540:r=25", "smptebars=s=960x540:r=25,scroll=h=0.002",
-                                 "mandelbrot=s=960x540:r=25", "life=s=960x540:r=25:mold=10:ratio=0.2"};
+// The 4K content is made small, moving, and scaled up with noise added at full size, so that it
+// decodes like camera footage; one pass writes both codecs, 10 s of it, a keyframe every 2 s.
+inline std::vector<std::string> Make4kBaseCommand(const fs::path& hevc, const fs::path& h264) {
   const std::string keyint = std::to_string(k4kKeyframeInterval);
   const std::string graph = "[0:v]scale=3840:2160:flags=bicubic,format=yuv420p,noise=alls=6:allf=t,split[a][b];"
                             "[a]format=yuv420p10le[ten]";
-  return Ffmpeg({"-f", "lavfi", "-t", "12", "-i", sources[i], "-filter_complex", graph,
+  return Ffmpeg({"-f", "lavfi", "-t", "10", "-i", "mandelbrot=s=960x540:r=25", "-filter_complex", graph,
                  "-map", "[ten]", "-c:v", "libx265", "-preset", "ultrafast", "-crf", "20", "-pix_fmt", "yuv420p10le",
                  "-x265-params", "keyint=" + keyint + ":min-keyint=" + keyint + ":open-gop=0:scenecut=0:sao=1:log-level=error",
                  hevc.string(),
@@ -60,29 +58,50 @@ inline std::vector<std::string> Make4kClipCommand(int i, const fs::path& hevc, c
                  keyint, "-sc_threshold", "0", "-pix_fmt", "yuv420p", h264.string()});
 }
 
+// Encoding 4K costs minutes on a busy machine, so the four clips are cut from one 10 s movie by
+// stream copy: its 2 s GOPs after the first (whose timestamps start late) in turn, clip k starting
+// at GOP k + 1, six GOPs each. Every clip shows other pictures at every step.
+inline bool CutFourClips(const fs::path& base, const fs::path& folder) {
+  const fs::path gops = folder / "gops";
+  fs::create_directories(gops);
+  if (RunTimed(Ffmpeg({"-i", base.string(), "-c", "copy", "-f", "segment", "-segment_time", "2",
+                       "-reset_timestamps", "1", (gops / "gop%d.mp4").string()})) < 0)
+    return false;
+  for (int k = 0; k < kClips; ++k) {
+    const fs::path list = gops / ("list" + std::to_string(k) + ".txt");
+    {
+      std::ofstream lines(list);
+      for (int j = 0; j < 6; ++j) lines << "file '" << (gops / ("gop" + std::to_string((k + j) % 4 + 1) + ".mp4")).string() << "'\n";
+    }
+    const fs::path clip = folder / ClipName(k);
+    if (RunTimed(Ffmpeg({"-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy", clip.string()})) < 0 ||
+        CountFrames(clip) != k4kClipFrames)
+      return false;
+  }
+  std::error_code ignored;
+  fs::remove_all(gops, ignored);
+  return true;
+}
+
 // 24 frames of 8192x4320 with 16 reference frames, copied three times into `folder`.
 inline bool MakeSixteenRefClips(const fs::path& folder) {
   const fs::path first = folder / ClipName(0);
   if (RunTimed(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1024x540:r=25", "-frames:v", "24", "-vf",
                        "scale=8192:4320:flags=bicubic,format=yuv420p,noise=alls=6:allf=t", "-c:v", "libx264",
-                       "-preset", "veryfast", "-refs", "16", "-g", "24", "-pix_fmt", "yuv420p", first.string()})) < 0)
+                       "-preset", "ultrafast", "-refs", "16", "-g", "24", "-pix_fmt", "yuv420p", first.string()})) < 0)
     return false;
   std::error_code failed;
   for (int i = 1; i < 3 && !failed; ++i) fs::copy_file(first, folder / ClipName(i), failed);
   return !failed;
 }
 
-// The four clips are made side by side: each ffmpeg alone leaves cores idle in its filters.
 inline bool Make4kClips(const fs::path& hevcFolder, const fs::path& h264Folder, const fs::path& sixteenRefFolder) {
-  std::vector<ChildRun> runs(kClips);
-  std::vector<std::thread> makers;
-  for (int i = 0; i < kClips; ++i)
-    makers.emplace_back([&, i] {
-      runs[std::size_t(i)] = RunChild(Make4kClipCommand(i, hevcFolder / ClipName(i), h264Folder / ClipName(i)));
-    });
-  for (auto& maker : makers) maker.join();
-  for (const ChildRun& run : runs)
-    if (!run.ok) return false;
+  const fs::path hevcBase = hevcFolder / "base.mp4", h264Base = h264Folder / "base.mp4";
+  if (RunTimed(Make4kBaseCommand(hevcBase, h264Base)) < 0 || !CutFourClips(hevcBase, hevcFolder) ||
+      !CutFourClips(h264Base, h264Folder))
+    return false;
+  fs::remove(hevcBase);
+  fs::remove(h264Base);
   return MakeSixteenRefClips(sixteenRefFolder);
 }
 
