@@ -105,11 +105,17 @@ inline bool Make4kClips(const fs::path& hevcFolder, const fs::path& h264Folder, 
   return MakeSixteenRefClips(sixteenRefFolder);
 }
 
-inline PeerMix Scaled4kMix() {
+inline int FirstShown4k() {
   int first = k4kClipFrames;
   for (const Use& use : KovrelSchedule(k4kSteps, k4kClipFrames)) first = std::min(first, use.first);
-  return PeerMix{k4kSteps, k4kClipFrames, first / k4kKeyframeInterval * k4kKeyframeInterval,
-                 "scale=1280:720,format=yuv420p"};
+  return first;
+}
+
+// The keyframe a reader seeks to for the first frame shown.
+inline int FirstKeyframe4k() { return FirstShown4k() / k4kKeyframeInterval * k4kKeyframeInterval; }
+
+inline PeerMix Scaled4kMix() {
+  return PeerMix{k4kSteps, k4kClipFrames, FirstKeyframe4k(), "scale=1280:720,format=yuv420p"};
 }
 
 inline fs::path HevcStream(const fs::path& work, int i) { return work / ("decoded4k" + std::to_string(i) + ".hevc"); }
@@ -120,14 +126,13 @@ inline std::vector<fs::path> HevcStreams(const fs::path& work) {
   return streams;
 }
 
-// Each 10-bit clip rewritten as the pictures Kovrel needs (bench/render_decode_input.h); gives
-// how many, or -1.
+// Each 10-bit clip rewritten as the pictures Kovrel needs (bench/render_decode_input.h): from
+// the keyframe before the first frame shown to the end, once; gives how many, or -1.
 inline int WriteHevcStreams(const fs::path& clips, const fs::path& work) {
-  int first = k4kClipFrames;
-  for (const Use& use : KovrelSchedule(k4kSteps, k4kClipFrames)) first = std::min(first, use.first);
   int pictures = 0;
   for (int i = 0; i < kClips; ++i) {
-    const int kept = WriteDecodedStream(clips / ClipName(i), first, HevcStream(work, i), Codec::Hevc);
+    const int kept =
+        WriteDecodedStream(clips / ClipName(i), FirstShown4k(), HevcStream(work, i), Codec::Hevc, FirstKeyframe4k());
     if (kept < 0) return -1;
     pictures += kept;
   }

@@ -69,9 +69,11 @@ inline NalKind ReadNal(const std::string& stream, std::size_t begin, std::size_t
 }
 
 // Writes the stream of `clip` that Kovrel decodes when it first shows frame `firstShown` (by
-// frame number) and reads on to the end; gives the pictures it holds, or -1 on failure.
+// frame number) and reads on to the end, having sought to the keyframe `keyframe` (the pictures
+// before it are left out: in a closed GOP they all come before it); gives the pictures it holds,
+// or -1 on failure.
 inline int WriteDecodedStream(const std::filesystem::path& clip, int firstShown, const std::filesystem::path& out,
-                              Codec codec = Codec::H264) {
+                              Codec codec = Codec::H264, int keyframe = 0) {
   const std::string name = CodecName(codec);
   const std::filesystem::path annexB = out.string() + ".all." + name;
   if (!RunChild({"ffmpeg", "-y", "-nostdin", "-loglevel", "error", "-i", clip.string(), "-an", "-c:v", "copy",
@@ -93,8 +95,9 @@ inline int WriteDecodedStream(const std::filesystem::path& clip, int firstShown,
     // A slice that starts at the picture's first block starts the next picture.
     if (nal.first) ++picture;
     if (nal.slice && (picture < 0 || picture >= int(times.size()))) return -1;
-    const bool beforeShown = nal.slice && frameNumber[times[std::size_t(picture)]] < firstShown;
-    if (beforeShown && nal.unreferenced) continue;
+    const int number = nal.slice ? frameNumber[times[std::size_t(picture)]] : 0;
+    if (nal.slice && number < keyframe) continue;
+    if (nal.slice && number < firstShown && nal.unreferenced) continue;
     if (nal.first) ++pictures;
     kept.write(stream.data() + begin, std::streamsize(end - begin));
   }
