@@ -15,6 +15,8 @@
 // RESULT render_limit_ratio      Kovrel's frames per second / frames over (decode + encode wall s)
 // RESULT render_cpu_over_work    Kovrel's CPU s / (decode CPU s + encode CPU s, less reading its raw input)
 // RESULT render_peer_min_psnr    lowest per-frame PSNR (dB) of the best graph's output against Kovrel's
+// (and further lines on clip count and output length). The 4K half, with its own RESULT lines,
+// is in bench/render_4k.h; --only-720p and --only-4k run one half alone.
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +38,9 @@
 
 #include "app/startup.h"
 #include "app/window1.h"
+#include "bench/render_4k.h"
 #include "bench/render_decode_input.h"
+#include "bench/render_measure.h"
 #include "bench/render_peer.h"
 #include "bench/render_support.h"
 #include "platform/media/movie.h"
@@ -51,6 +55,13 @@ using benchrender::Ffmpeg;
 using benchrender::kClipFrames;
 using benchrender::kClips;
 using benchrender::kStart;
+using benchrender::KovrelProgram;
+using benchrender::KovrelRun;
+using benchrender::Median;
+using benchrender::PrintFigure;
+using benchrender::PrintResult;
+using benchrender::RunKovrel;
+using benchrender::RunTimed;
 using benchrender::Use;
 constexpr int kPairs = 5;
 
@@ -58,12 +69,6 @@ std::string StreamName(int i) { return "decoded" + std::to_string(i) + ".h264"; 
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs argv, waits, and gives its wall time in seconds (negative when it failed).
-double RunTimed(const std::vector<std::string>& argv) {
-  const benchrender::ChildRun run = benchrender::RunChild(argv);
-  return run.ok ? run.seconds : -1;
 }
 
 // Moving sources with temporal noise, so that decoding costs what camera footage costs.
@@ -143,12 +148,27 @@ private:
   std::thread sampler_;
 };
 
+// The output size and scaling the parent set (bench/render_measure.h), answered with an OPTIONS
+// line so that the parent knows they were taken.
+void ApplyRenderOptions(Window1& window) {
+  const char* text = std::getenv(benchrender::kOptionsVariable);
+  benchrender::RenderOptions options;
+  int scale = 0;
+  if (!text || std::sscanf(text, "%d %d %d", &options.width, &options.height, &scale) != 3) return;
+  options.scale = scale != 0;
+  window.wwfield().SetText(std::to_string(options.width));
+  window.HField().SetText(std::to_string(options.height));
+  window.CheckBox2().SetValue(options.scale);
+  std::printf("OPTIONS %s\n", options.Text().c_str());
+}
+
 int RenderInThisProcess(int argc, char** argv, const fs::path& clips, int count, const fs::path& output,
                         double start) {
   SetUpProcess();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication application(argc, argv);
   auto window = benchrender::StandardMixWindow(clips, count, output, start);
+  ApplyRenderOptions(*window);
   const double before = StatusMegabytes("VmRSS");
   ThreadSampler sampler;
   auto begin = Clock::now();
@@ -165,44 +185,6 @@ int RenderInThisProcess(int argc, char** argv, const fs::path& clips, int count,
 
 // --- the parent side ---------------------------------------------------------------------------
 
-struct KovrelRun {
-  bool ok = false;
-  double seconds = 0;  // the whole child process, from outside, as the peer is timed
-  double cpuSeconds = 0, renderSeconds = 0, peakMb = 0, rssBeforeMb = 0, rssAfterMb = 0;
-  int threads = 0, frames = 0;
-  long long decoded = -1;
-  double Fps() const { return seconds > 0 ? frames / seconds : 0; }
-  double CoresBusy() const { return seconds > 0 ? cpuSeconds / seconds : 0; }
-};
-
-// The program whose --render mode is Kovrel's side: this one, or another build's bench_render.
-std::string& KovrelProgram() {
-  static std::string program = fs::canonical("/proc/self/exe").string();
-  return program;
-}
-
-KovrelRun RunKovrel(const fs::path& clips, int count, const fs::path& output, double start) {
-  KovrelRun run;
-  fs::remove_all(output);
-  fs::create_directories(output);
-  const benchrender::ChildRun child = benchrender::RunChild(
-      {KovrelProgram(), "--render", clips.string(), std::to_string(count), output.string(), std::to_string(start)},
-      true);
-  std::istringstream lines(child.output);
-  double childPeak = 0;
-  for (std::string line; std::getline(lines, line);) {
-    if (std::sscanf(line.c_str(), "CHILD %lf %lf %d %lf %lf %lld", &run.renderSeconds, &childPeak, &run.threads,
-                    &run.rssBeforeMb, &run.rssAfterMb, &run.decoded) == 6)
-      run.ok = true;
-  }
-  run.ok = child.ok && run.ok;
-  run.seconds = child.seconds;
-  run.cpuSeconds = child.cpuSeconds;
-  run.peakMb = child.peakMegabytes;
-  run.frames = benchrender::CountFrames(output / "kovrel_output.mov");
-  return run;
-}
-
 // Each clip's rewritten stream (bench/render_decode_input.h): the pictures Kovrel decodes.
 int WriteDecodedStreams(const fs::path& clips, const fs::path& folder) {
   int first = kClipFrames;
@@ -216,77 +198,10 @@ int WriteDecodedStreams(const fs::path& clips, const fs::path& folder) {
   return pictures;
 }
 
-// Decoding the rewritten streams, all four in one process with ffmpeg's own threading.
-std::vector<std::string> DecodeCommand(const fs::path& folder) {
-  std::vector<std::string> argv;
-  for (int i = 0; i < kClips; ++i) argv.insert(argv.end(), {"-i", (folder / StreamName(i)).string()});
-  for (int i = 0; i < kClips; ++i) argv.insert(argv.end(), {"-map", std::to_string(i) + ":v", "-f", "null", "-"});
-  return Ffmpeg(argv);
-}
-
-// Kovrel's own output frames, decoded to raw 4:2:0, through Kovrel's encoder settings; without
-// an output, only read (the reading's CPU time is taken off the encoding's).
-std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::path& output) {
-  std::vector<std::string> argv{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1280x720", "-r", "25",
-                                "-i", raw.string()};
-  if (output.empty()) {
-    argv.insert(argv.end(), {"-f", "null", "-"});
-    return Ffmpeg(argv);
-  }
-  const auto encoder = benchrender::EncoderArgs();
-  argv.insert(argv.end(), encoder.begin(), encoder.end());
-  argv.push_back(output.string());
-  return Ffmpeg(argv);
-}
-
-// The lowest PSNR of the frames of two movies compared in order (identical frames count as 99 dB),
-// and how many frames were compared; a negative PSNR when they could not be compared.
-std::pair<double, int> LowestPsnr(const fs::path& a, const fs::path& b, const fs::path& stats) {
-  const std::string graph = "[0:v]setpts=N/(25*TB)[a];[1:v]setpts=N/(25*TB)[b];[a][b]psnr=stats_file='" +
-                            stats.string() + "'";
-  if (RunTimed(Ffmpeg({"-i", a.string(), "-i", b.string(), "-lavfi", graph, "-f", "null", "-"})) < 0) return {-1, 0};
-  std::ifstream lines(stats);
-  double lowest = 99;
-  int frames = 0;
-  for (std::string line; std::getline(lines, line); ++frames) {
-    const std::size_t at = line.find("psnr_avg:");
-    if (at == std::string::npos) return {-1, 0};
-    const std::string value = line.substr(at + 9, line.find(' ', at) - at - 9);
-    if (value != "inf") lowest = std::min(lowest, std::atof(value.c_str()));
-  }
-  return {frames > 0 ? lowest : -1, frames};
-}
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-std::string Spread(const std::vector<double>& values) {
-  if (values.empty()) return "-";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.3f..%.3f", *std::min_element(values.begin(), values.end()),
-                *std::max_element(values.begin(), values.end()));
-  return text;
-}
-
-// Four cores, as a render would have on a typical machine, the same for every run.
-void UseFourCores() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= 4) return;
-  cpu_set_t four;
-  CPU_ZERO(&four);
-  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 4; ++cpu)
-    if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &four), ++taken;
-  sched_setaffinity(0, sizeof four, &four);
-}
-
-int CoresUsed() {
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
-  return std::max(1, CPU_COUNT(&allowed));
+std::vector<fs::path> DecodedStreams(const fs::path& folder) {
+  std::vector<fs::path> streams;
+  for (int i = 0; i < kClips; ++i) streams.push_back(folder / StreamName(i));
+  return streams;
 }
 
 struct Round {
@@ -298,8 +213,6 @@ struct Round {
   double EncodeCpuSeconds() const { return encode.cpuSeconds - read.cpuSeconds; }
   double WorkCpuSeconds() const { return decode.cpuSeconds + EncodeCpuSeconds(); }
 };
-
-double Fps(int frames, const benchrender::ChildRun& run) { return run.ok ? frames / std::max(run.seconds, 1e-9) : 0; }
 
 // Kovrel and the best graph run next to each other, in turn first; the xfade graph and the
 // codecs' own runs around them.
@@ -316,9 +229,9 @@ Round MeasureRound(const fs::path& clips, const fs::path& work, bool kovrelFirst
   };
   if (kovrelFirst) kovrel(), best(), xfade();
   else xfade(), best(), kovrel();
-  round.decode = benchrender::RunChild(DecodeCommand(work));
-  round.encode = benchrender::RunChild(EncodeCommand(work / "mix.yuv", work / "limit.mov"));
-  round.read = benchrender::RunChild(EncodeCommand(work / "mix.yuv", {}));
+  round.decode = benchrender::RunChild(benchrender::DecodeCommand(DecodedStreams(work)));
+  round.encode = benchrender::RunChild(benchrender::EncodeCommand(work / "mix.yuv", work / "limit.mov"));
+  round.read = benchrender::RunChild(benchrender::EncodeCommand(work / "mix.yuv", {}));
   return round;
 }
 
@@ -329,17 +242,6 @@ void PrintRound(const char* label, const Round& r) {
               r.kovrel.threads, r.bestFrames, r.best.seconds, r.best.cpuSeconds, r.xfadeFrames, r.xfade.seconds,
               r.decode.seconds, r.decode.cpuSeconds, r.encode.seconds, r.encode.cpuSeconds, r.read.cpuSeconds);
 }
-
-void PrintResult(const char* name, double value, bool known = true) {
-  if (known) std::printf("RESULT %s %.3f\n", name, value);
-  else std::printf("RESULT %s n/a\n", name);
-}
-
-void PrintFigure(const char* name, const std::vector<double>& values) {
-  std::printf("  %-28s median %8.3f  spread %s\n", name, Median(values), Spread(values).c_str());
-}
-
-double PerFrame(const KovrelRun& run) { return run.frames > 0 ? run.seconds / run.frames : 0; }
 
 // Warm-up runs of every side, then the inputs of the codecs' own runs: the rewritten streams and
 // Kovrel's output as raw frames; prints how closely the peers' outputs agree with Kovrel's.
@@ -354,8 +256,8 @@ bool PrepareReferences(const fs::path& clips, const fs::path& work, double& best
                                        (work / "mix.yuv").string()})) < 0)
     return false;
   std::printf("decoding reference: %d pictures; Kovrel decoded %lld\n", pictures, warm.decoded);
-  const auto [best, bestFrames] = LowestPsnr(ours, work / "best.mov", work / "best_psnr.log");
-  const auto [xfade, xfadeFrames] = LowestPsnr(ours, work / "xfade.mov", work / "xfade_psnr.log");
+  const auto [best, bestFrames] = benchrender::LowestPsnr(ours, work / "best.mov", work / "best_psnr.log");
+  const auto [xfade, xfadeFrames] = benchrender::LowestPsnr(ours, work / "xfade.mov", work / "xfade_psnr.log");
   std::printf("lowest PSNR against Kovrel's %d frames: best graph %.2f dB (%d frames), xfade graph %.2f dB "
               "(%d frames)\n",
               warm.frames, best, bestFrames, xfade, xfadeFrames);
@@ -363,7 +265,7 @@ bool PrepareReferences(const fs::path& clips, const fs::path& work, double& best
   return true;
 }
 
-int Measure(const fs::path& work, int pairs) {
+int Measure720p(const fs::path& work, int pairs) {
   const fs::path clips = work / "clips20", longClips = work / "clips80", manyClips = work / "clips64";
   for (const auto& folder : {clips, longClips, manyClips}) fs::create_directories(folder);
   std::printf("making clips...\n");
@@ -372,8 +274,8 @@ int Measure(const fs::path& work, int pairs) {
     std::printf("could not make the clips with the ffmpeg CLI\n");
     return 1;
   }
-  UseFourCores();
-  std::printf("Kovrel: %s, %d cores, %d pairs\n", KovrelProgram().c_str(), CoresUsed(), pairs);
+  benchrender::UseFourCores();
+  std::printf("Kovrel: %s, %d cores, %d pairs\n", KovrelProgram().c_str(), benchrender::CoresUsed(), pairs);
   double bestPsnr = -1;
   if (!PrepareReferences(clips, work, bestPsnr)) {
     std::printf("the warm-up runs failed\n");
@@ -390,8 +292,8 @@ int Measure(const fs::path& work, int pairs) {
     std::fflush(stdout);
     ok = ok && r.Ok();
     sameFrames = sameFrames && r.bestFrames == r.kovrel.frames && r.xfadeFrames == r.kovrel.frames;
-    fpsRatios.push_back(r.kovrel.Fps() / std::max(Fps(r.bestFrames, r.best), 1e-9));
-    xfadeRatios.push_back(r.kovrel.Fps() / std::max(Fps(r.xfadeFrames, r.xfade), 1e-9));
+    fpsRatios.push_back(r.kovrel.Fps() / std::max(benchrender::Fps(r.bestFrames, r.best), 1e-9));
+    xfadeRatios.push_back(r.kovrel.Fps() / std::max(benchrender::Fps(r.xfadeFrames, r.xfade), 1e-9));
     limitRatios.push_back(r.kovrel.Fps() / std::max(r.LimitFps(), 1e-9));
     cpuOverWork.push_back(r.kovrel.cpuSeconds / std::max(r.WorkCpuSeconds(), 1e-9));
     coresBusy.push_back(r.kovrel.CoresBusy());
@@ -400,7 +302,7 @@ int Measure(const fs::path& work, int pairs) {
     encodeCpu.push_back(r.EncodeCpuSeconds());
     peaks.push_back(r.kovrel.peakMb);
     threads.push_back(r.kovrel.threads);
-    perFrame.push_back(PerFrame(r.kovrel));
+    perFrame.push_back(benchrender::PerFrame(r.kovrel));
     if (r.kovrel.decoded >= 0 && r.kovrel.frames > 0)
       decodedPerFrame.push_back(double(r.kovrel.decoded) / r.kovrel.frames);
   }
@@ -433,7 +335,7 @@ int Measure(const fs::path& work, int pairs) {
   PrintResult("decoded_per_output_frame", Median(decodedPerFrame), !decodedPerFrame.empty());
   PrintResult("decoded_per_output_frame_64clips", manyCounted ? double(many.decoded) / many.frames : 0,
               manyCounted);
-  PrintResult("render_seconds_per_frame_64_over_4", PerFrame(many) / std::max(Median(perFrame), 1e-9));
+  PrintResult("render_seconds_per_frame_64_over_4", benchrender::PerFrame(many) / std::max(Median(perFrame), 1e-9));
   PrintResult("render_peak_mb_4clips", Median(peaks));
   PrintResult("render_peak_mb_64clips", many.peakMb);
   PrintResult("render_threads_4clips", Median(threads));
@@ -445,20 +347,32 @@ int Measure(const fs::path& work, int pairs) {
 
 }  // namespace
 
-// bench_render [--pairs N] [--kovrel PROGRAM]: PROGRAM is another build's bench_render whose
-// renders stand for Kovrel's side (to compare two builds in the same conditions).
+// bench_render [--pairs N] [--kovrel PROGRAM] [--only-720p | --only-4k]: PROGRAM is another
+// build's bench_render whose renders stand for Kovrel's side (to compare two builds in the same
+// conditions); the 720p half, then the 4K half (bench/render_4k.h), or one of them alone.
 int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "--render")
     return RenderInThisProcess(argc, argv, argv[2], std::atoi(argv[3]), argv[4], std::atof(argv[5]));
   int pairs = kPairs;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool run720p = true, run4k = true;
+  for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--pairs") pairs = std::max(1, std::atoi(argv[i + 1]));
-    else if (option == "--kovrel") KovrelProgram() = fs::absolute(argv[i + 1]).string();
+    const bool hasValue = i + 1 < argc;
+    if (option == "--pairs" && hasValue) pairs = std::max(1, std::atoi(argv[++i]));
+    else if (option == "--kovrel" && hasValue) KovrelProgram() = fs::absolute(argv[++i]).string();
+    else if (option == "--only-720p") run4k = false;
+    else if (option == "--only-4k") run720p = false;
+    else {
+      std::fprintf(stderr, "usage: bench_render [--pairs N] [--kovrel PROGRAM] [--only-720p | --only-4k]\n");
+      return 2;
+    }
   }
+  if (!run720p && !run4k) run720p = run4k = true;
   fs::path work = fs::temp_directory_path() / ("kovrel-bench-render-" + std::to_string(getpid()));
   fs::create_directories(work);
-  const int result = Measure(work, pairs);
+  int result = 0;
+  if (run720p) result |= Measure720p(work / "720p", pairs);
+  if (run4k) result |= benchrender::Measure4k(work / "4k", pairs);
   std::error_code ignored;
   fs::remove_all(work, ignored);
   return result;

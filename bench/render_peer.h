@@ -44,19 +44,21 @@ struct Use {
   int Tail() const { return std::max(0, frames - kStepFrames); }
 };
 
-inline std::vector<Use> KovrelSchedule() {
+// `steps` steps over clips of `clipFrames` frames: the standard mix has 60 over 20 s clips; over
+// 12 s clips every clip is used up after 7 steps, 28 in all.
+inline std::vector<Use> KovrelSchedule(int steps = kSteps, int clipFrames = kClipFrames) {
   std::vector<Use> uses;
   int tail = 0;
-  for (int s = 0; s < kSteps; ++s) {
+  for (int s = 0; s < steps; ++s) {
     Use use;
     use.clip = s % kClips;
     const int inPoint =
-        std::min(int(kStart * 25) + (s / kClips) * kStepFrames, kClipFrames - kStepFrames - kFadeFrames);
+        std::min(int(kStart * 25) + (s / kClips) * kStepFrames, clipFrames - kStepFrames - kFadeFrames);
     use.first = inPoint + 1;
     use.fadeIn = s == 0 ? 0 : tail;
     use.skipped = s == 0 ? 0 : kFadeFrames - tail;
-    const int wanted = kStepFrames + (s + 1 < kSteps ? kFadeFrames : 0);
-    use.frames = std::min(use.first + wanted, kClipFrames) - use.first;
+    const int wanted = kStepFrames + (s + 1 < steps ? kFadeFrames : 0);
+    use.frames = std::min(use.first + wanted, clipFrames) - use.first;
     tail = use.Tail();
     uses.push_back(use);
   }
@@ -71,10 +73,25 @@ inline const char* kFadeAlpha = "setpts=(N+1)/(25*TB),format=yuva420p,fade=t=in:
 
 inline const char* kFrameTimes = "setpts=N/(25*TB)";
 
+// How the graph reads its inputs and cuts its segments: the 720p mix reads each clip from its
+// start at the output size; a mix of larger clips seeks each input to the keyframe before the
+// first frame shown and scales each segment as it is cut, so no frame is scaled that is not shown.
+struct PeerMix {
+  int steps = kSteps;
+  int clipFrames = kClipFrames;
+  int seekFrame = 0;          // a keyframe: the frames before it are not read
+  std::string segmentFilter;  // after each cut, as "scale=1280:720,format=yuv420p"
+};
+
 // The inputs, each split into `branches[i]` streams (they share the decoded frames).
 inline void SplitInputs(const std::filesystem::path& clips, const std::vector<int>& branches,
-                        std::vector<std::string>& argv, std::ostringstream& graph) {
+                        std::vector<std::string>& argv, std::ostringstream& graph, int seekFrame = 0) {
   for (int i = 0; i < kClips; ++i) {
+    if (seekFrame > 0) {
+      std::ostringstream seconds;
+      seconds << seekFrame / 25.0;
+      argv.insert(argv.end(), {"-ss", seconds.str()});
+    }
     argv.insert(argv.end(), {"-i", (clips / ClipName(i)).string()});
     graph << "[" << i << ":v]split=" << branches[std::size_t(i)];
     for (int b = 0; b < branches[std::size_t(i)]; ++b) graph << "[c" << i << "_" << b << "]";
@@ -96,22 +113,24 @@ inline std::vector<std::string> WithEncoder(std::vector<std::string> argv, const
 // fades through Kovrel's weights; everything stays 4:2:0. No input of a mix is ready before
 // the mix is due, so the decoders do not run ahead and fill the queues.
 inline std::vector<std::string> BestPeerCommand(const std::filesystem::path& clips,
-                                                const std::filesystem::path& output) {
-  const std::vector<Use> uses = KovrelSchedule();
+                                                const std::filesystem::path& output, const PeerMix& mix = {}) {
+  const std::vector<Use> uses = KovrelSchedule(mix.steps, mix.clipFrames);
   std::vector<int> branches(kClips, 0);
   for (const Use& use : uses) branches[std::size_t(use.clip)] += (use.fadeIn > 0) + (use.Plain() > 0) + (use.Tail() > 0);
   std::vector<std::string> argv;
   std::ostringstream graph;
-  SplitInputs(clips, branches, argv, graph);
+  SplitInputs(clips, branches, argv, graph, mix.seekFrame);
   std::vector<int> taken(kClips, 0);
+  const std::string after = mix.segmentFilter.empty() ? "" : "," + mix.segmentFilter;
   auto trim = [&](const Use& use, int from, int count, const std::string& name) {
     const int c = use.clip;
-    graph << "[c" << c << "_" << taken[std::size_t(c)]++ << "]trim=start_frame=" << use.first + from
-          << ":end_frame=" << use.first + from + count << "," << kFrameTimes << "[" << name << "];";
+    const int start = use.first + from - mix.seekFrame;
+    graph << "[c" << c << "_" << taken[std::size_t(c)]++ << "]trim=start_frame=" << start
+          << ":end_frame=" << start + count << "," << kFrameTimes << after << "[" << name << "];";
   };
   std::string segments;
   int segmentCount = 0;
-  for (int s = 0; s < kSteps; ++s) {
+  for (int s = 0; s < mix.steps; ++s) {
     const Use& use = uses[std::size_t(s)];
     const std::string id = std::to_string(s);
     if (use.fadeIn > 0) {
