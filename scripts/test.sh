@@ -8,9 +8,18 @@ jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON
 cmake --build build-test -j"$jobs"
-(cd build-test && ctest --output-on-failure -j"$jobs" --timeout 600)
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF
-cmake --build build-asan -j"$jobs"
+# The sanitizer build runs beside the plain tests at the lowest priority, on the cores they
+# leave idle (tests that wait on a child, a display or a file), and alone once they are done.
+setsid nice -n 19 cmake --build build-asan -j"$jobs" > build-asan/build.log 2>&1 &
+asan_build=$!
+trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
+(cd build-test && ctest --output-on-failure -j"$jobs" --timeout 600)
+build_status=0
+wait "$asan_build" || build_status=$?
+trap - EXIT
+cat build-asan/build.log
+[ "$build_status" -eq 0 ] || exit "$build_status"
 # Leak checks on, but not for what system libraries keep until exit.
 suppressions="$PWD/tests/lsan.supp"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions" \

@@ -1,7 +1,8 @@
 // Movies with giant frames: what the layer keeps of them is bounded in bytes. A tiny GIF whose
-// header claims an 11000 x 11000 screen is dropped and shown, opened and read, and rendered at
-// 64 x 48, each in a child process whose peak memory is measured from outside; the 8192 x 8192
-// H.264 movie still opens and renders, and clips beside a movie that does not open still render.
+// header claims an 11000 x 11000 screen, an 8192 x 8192 H.264 movie and a movie of the largest
+// 32-bit frames that open are each dropped and shown, opened and read, or rendered at 64 x 48,
+// one use a test, in a child process whose peak memory is measured from outside; clips beside a
+// movie that does not open still render.
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -18,6 +19,7 @@
 #include "app/window1_qt.h"
 #include "platform/ui/controls_qt.h"
 #include "tests/engine/render_fixture.h"
+#include "tests/support/shared_fixtures.h"
 
 namespace {
 
@@ -32,15 +34,18 @@ constexpr double kPeakMegabytes = 1536;
 // Each of its decoded frames would be 484 MB of 32-bit pixels, from a file of a few kilobytes.
 bool MakeGiantGif(const fs::path& file) { return testsupport::MakeGifClaimingScreen(file, 11000, 11000); }
 
-bool MakeHugeH264(const fs::path& file) {
-  return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3", "-c:v",
-                              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
+// The giant movies are made once per build tree and only read: every use shares them.
+fs::path HugeH264() {
+  return testsupport::SharedFfmpegFile({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3",
+                                        "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"},
+                                       ".mp4");
 }
 
 // The largest frame a movie may have: 8192 x 8192 of 32-bit pixels.
-bool MakeLargestPng(const fs::path& file) {
-  return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3", "-pix_fmt",
-                              "rgba", "-c:v", "png", file.string()});
+fs::path LargestPng() {
+  return testsupport::SharedFfmpegFile({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3",
+                                        "-pix_fmt", "rgba", "-c:v", "png"},
+                                       ".mov");
 }
 
 struct ChildRun {
@@ -66,28 +71,50 @@ ChildRun RunChild(const fs::path& file, const std::string& use) {
   return run;
 }
 
-TEST(GiantFrames, EveryUseOfAGiantMovieStaysWithinItsPeakMemory) {
-  testsupport::TempDir dir;
-  const fs::path gif = dir / "giant.gif", huge = dir / "huge.mp4", largest = dir / "largest.mov";
-  ASSERT_TRUE(MakeGiantGif(gif));
-  ASSERT_TRUE(MakeHugeH264(huge));
-  ASSERT_TRUE(MakeLargestPng(largest));
-  struct Case {
-    fs::path file;
-    const char* use;
-  };
-  const Case cases[] = {{gif, "drop"}, {gif, "read"}, {gif, "render"}, {huge, "read"}, {huge, "render"},
-                        {largest, "drop"}, {largest, "read"}, {largest, "render"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.file.filename().string() + " " + c.use);
-    const ChildRun run = RunChild(c.file, c.use);
-    std::cout << c.file.filename().string() << " " << c.use << ": peak " << run.peakMegabytes << " MB\n";
-    EXPECT_EQ(run.exitCode, 0);
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory and quarantine are no measure
-    EXPECT_LE(run.peakMegabytes, kPeakMegabytes);
+enum class Giant { kGif, kHugeH264, kLargestPng };
+
+struct GiantUse {
+  const char* name;
+  Giant movie;
+  const char* use;
+};
+
+class GiantFrames : public ::testing::TestWithParam<GiantUse> {};
+
+// One use a test, so that ctest runs them side by side; each child's peak is its own.
+TEST_P(GiantFrames, EveryUseOfAGiantMovieStaysWithinItsPeakMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory and quarantine are no measure of a peak, which is this
+  // test's point: it neither makes its movies nor starts its children there.
+  GTEST_SKIP() << "a peak memory is measured only without the sanitizers";
 #endif
+  const GiantUse& c = GetParam();
+  testsupport::TempDir dir;
+  fs::path file;
+  switch (c.movie) {
+    case Giant::kGif:
+      file = dir / "giant.gif";
+      ASSERT_TRUE(MakeGiantGif(file));
+      break;
+    case Giant::kHugeH264: file = HugeH264(); break;
+    case Giant::kLargestPng: file = LargestPng(); break;
   }
+  ASSERT_FALSE(file.empty()) << "the ffmpeg CLI could not make the movie";
+  const ChildRun run = RunChild(file, c.use);
+  std::cout << c.name << ": peak " << run.peakMegabytes << " MB\n";
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_LE(run.peakMegabytes, kPeakMegabytes);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Uses, GiantFrames,
+    ::testing::Values(GiantUse{"gif_drop", Giant::kGif, "drop"}, GiantUse{"gif_read", Giant::kGif, "read"},
+                      GiantUse{"gif_render", Giant::kGif, "render"}, GiantUse{"huge_read", Giant::kHugeH264, "read"},
+                      GiantUse{"huge_render", Giant::kHugeH264, "render"},
+                      GiantUse{"largest_drop", Giant::kLargestPng, "drop"},
+                      GiantUse{"largest_read", Giant::kLargestPng, "read"},
+                      GiantUse{"largest_render", Giant::kLargestPng, "render"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A frame of 11000 x 11000 does not fit the layer's bound: that movie does not open, and the
 // clips around it render as they would without it.

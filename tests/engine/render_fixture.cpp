@@ -10,6 +10,7 @@
 #include "engine/module1.h"
 #include "platform/ui/events.h"
 #include "platform/core/folderitem.h"
+#include "tests/support/shared_fixtures.h"
 
 RenderTest::RenderTest() = default;
 RenderTest::~RenderTest() = default;
@@ -42,16 +43,16 @@ std::filesystem::path RenderTest::MakeClip(const std::string& name, int red, int
 
 std::filesystem::path RenderTest::MakeGradientClip(const std::string& name, int frames) {
   auto file = clips.Path() / name;
-  EXPECT_TRUE(testsupport::Ffmpeg({"-f", "lavfi", "-i",
-                                   "color=c=black:s=64x48:r=25,format=rgb24,geq=r='X*4':g='Y*5':b='N*8'",
-                                   "-frames:v", std::to_string(frames), "-c:v", "png", file.string()}));
+  EXPECT_TRUE(testsupport::FfmpegOnce({"-f", "lavfi", "-i",
+                                       "color=c=black:s=64x48:r=25,format=rgb24,geq=r='X*4':g='Y*5':b='N*8'",
+                                       "-frames:v", std::to_string(frames), "-c:v", "png", file.string()}));
   return file;
 }
 
 std::filesystem::path RenderTest::MakeAudioOnly(const std::string& name, double seconds) {
   auto file = clips.Path() / name;
-  EXPECT_TRUE(testsupport::Ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds),
-                                   "-c:a", "pcm_s16le", file.string()}));
+  EXPECT_TRUE(testsupport::FfmpegOnce({"-f", "lavfi", "-i", "sine=frequency=440:duration=" + std::to_string(seconds),
+                                       "-c:a", "pcm_s16le", file.string()}));
   return file;
 }
 

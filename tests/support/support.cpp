@@ -7,9 +7,12 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
+
+#include "tests/support/shared_fixtures.h"
 
 namespace testsupport {
 
@@ -101,7 +104,9 @@ std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, 
                  .output;
   std::size_t frameBytes = std::size_t(width) * height * 3;
   if (frameBytes > 0) frameCount = int(raw.size() / frameBytes);
-  return std::vector<uint8_t>(raw.begin(), raw.end());
+  std::vector<uint8_t> rgb(raw.size());
+  if (!raw.empty()) std::memcpy(rgb.data(), raw.data(), raw.size());  // a long render is many megabytes
+  return rgb;
 }
 
 bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, double fps, int frames,
@@ -112,7 +117,7 @@ bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, 
   std::vector<std::string> args{"-f", "lavfi", "-i", source.str(), "-frames:v", std::to_string(frames)};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   args.push_back(file.string());
-  return Ffmpeg(args);
+  return FfmpegOnce(args);
 }
 
 std::string NumberedClipSource(int width, int height, const std::string& rate, int red) {

@@ -55,7 +55,8 @@ std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, 
 
 // A clip whose every frame n is a flat colour: red = clipHue fixed, green = (n * 8) % 256,
 // blue = (n * 8) / 256 * 64, so the frame number is readable back after lossy coding.
-// Made by the ffmpeg CLI with a geq filter; extra args go before the output name.
+// Made by the ffmpeg CLI with a geq filter, once per build tree for the same arguments (see
+// FfmpegOnce); extra args go before the output name and may name no input file.
 bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, double fps,
                       int frames, int red, const std::vector<std::string>& extraArgs = {});
 // The lavfi source of such a clip at a frame rate given as text ("25", "30000/1001"), for

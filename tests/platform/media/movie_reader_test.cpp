@@ -10,6 +10,7 @@
 #include "platform/core/folderitem.h"
 #include "platform/media/movie.h"
 #include "platform/media/picture_qt.h"
+#include "tests/support/shared_fixtures.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -68,7 +69,7 @@ struct Fixtures {
     const std::vector<std::string> h264{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-g", "12"};
     auto make = [&](std::vector<std::string> args, const std::string& name) {
       args.push_back(path(name));
-      made = Ffmpeg(args) && made;
+      made = testsupport::FfmpegOnce(args) && made;
     };
     make(Join(Numbered("25", 40, 60), h264), "bframes.mp4");
     make(Join(Join(Numbered("30000/1001", 80, 45), h264), {"-video_track_timescale", "600"}), "ntsc600.mov");
