@@ -112,13 +112,17 @@ void RenderSession::PrepareNextSteps(const LoopState& state, const Step& playing
   if (playing.outgoingMovie) inPlay.push_back(playing.outgoingMovie.get());
   LoopState ahead = state;
   std::vector<double> clipStarts = clipStarts_;
+  std::vector<Step> steps;
   for (int i = 0; i < kStepsAhead && inPlay.size() < placesUsable; ++i) {
     auto next = PlanStep(ahead, clipStarts, false);
-    if (!next) return;
+    if (!next) break;
     if (next->clip->hasSolidColorNo || std::count(inPlay.begin(), inPlay.end(), next->movie.get())) continue;
     inPlay.push_back(next->movie.get());
-    PrepareFirstFrame(*next);
+    steps.push_back(std::move(*next));
   }
+  // The nearest turn last: it is then the most recently used of the clips waiting, the last to
+  // give back its frames when memory runs short.
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) PrepareFirstFrame(*step);
 }
 
 void RenderSession::StepLoop() {

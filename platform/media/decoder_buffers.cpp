@@ -13,63 +13,118 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "platform/media/frame_budget.h"
+
 namespace platform {
 namespace {
 
 // Decoders may read up to 16 bytes past a plane and want rows aligned for their SIMD code.
 constexpr std::size_t kPlaneSlack = 16 + 64;
-// Plane sizes kept at once; more sizes (clips of many sizes) give back the least recently used.
-constexpr std::size_t kPoolsKept = 12;
 
-// Each buffer is a mapping of its own: a freed pool gives its memory straight back to the
-// system instead of leaving 1 MB holes in the heap.
-void FreeMapped(void* opaque, uint8_t* data) { munmap(data, reinterpret_cast<std::uintptr_t>(opaque)); }
-
-AVBufferRef* AllocateMapped(void*, std::size_t size) {
+uint8_t* MapBlock(std::size_t size) {
   void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return nullptr;
-  AVBufferRef* buffer = av_buffer_create(static_cast<uint8_t*>(memory), size, FreeMapped,
-                                         reinterpret_cast<void*>(static_cast<std::uintptr_t>(size)), 0);
-  if (!buffer) munmap(memory, size);
-  return buffer;
+  return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
 }
 
-class SharedPools {
+// Each buffer is a mapping of its own: a block given back goes straight to the system instead of
+// leaving holes in the heap.
+class BufferStore {
 public:
-  static SharedPools& Get() {
-    static SharedPools* pools = new SharedPools;  // decoder threads may outlive static destruction
-    return *pools;
+  static BufferStore& Get() {
+    static BufferStore* store = new BufferStore;  // decoder threads may outlive static destruction
+    return *store;
   }
 
   AVBufferRef* Take(std::size_t size) {
-    std::lock_guard lock(mutex_);
-    auto found = std::find_if(pools_.begin(), pools_.end(), [size](const Pool& p) { return p.size == size; });
-    if (found == pools_.end()) {
-      if (pools_.size() >= kPoolsKept) pools_.erase(pools_.begin());
-      ff::BufferPool pool(av_buffer_pool_init2(size, nullptr, AllocateMapped, nullptr));
-      if (!pool) return nullptr;
-      pools_.push_back({size, std::move(pool)});
-      found = pools_.end() - 1;
-    } else {
-      std::rotate(found, found + 1, pools_.end());  // most recently used last
-      found = pools_.end() - 1;
+    uint8_t* block = ReuseOrMakeRoom(size);
+    if (!block) block = MapBlock(size);
+    if (!block) return Forget(size);
+    AVBufferRef* buffer =
+        av_buffer_create(block, size, GiveBack, reinterpret_cast<void*>(static_cast<std::uintptr_t>(size)), 0);
+    if (!buffer) {
+      munmap(block, size);
+      return Forget(size);
     }
-    return av_buffer_pool_get(found->pool.get());
+    return buffer;
   }
 
   void Release() {
-    std::vector<Pool> released;
+    std::vector<Block> released;
+    {
+      std::lock_guard lock(mutex_);
+      released.swap(free_);
+      freeBytes_ = 0;
+    }
+    for (const Block& block : released) munmap(block.data, block.size);
+  }
+
+  std::size_t InUse() {
     std::lock_guard lock(mutex_);
-    released.swap(pools_);
+    return inUse_;
+  }
+  std::size_t Free() {
+    std::lock_guard lock(mutex_);
+    return freeBytes_;
   }
 
 private:
-  struct Pool {
+  struct Block {
+    uint8_t* data;
     std::size_t size;
-    ff::BufferPool pool;
   };
+
+  // A free block of that size, counted in use; else none, with the free blocks that would push
+  // the store past the budget unmapped, the oldest first.
+  uint8_t* ReuseOrMakeRoom(std::size_t size) {
+    std::vector<Block> unmapping;
+    uint8_t* reused = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      inUse_ += size;
+      auto found = std::find_if(free_.rbegin(), free_.rend(), [size](const Block& b) { return b.size == size; });
+      if (found != free_.rend()) {
+        reused = found->data;
+        freeBytes_ -= size;
+        free_.erase(std::next(found).base());
+      } else {
+        while (!free_.empty() && inUse_ + freeBytes_ > FrameBudget()) {
+          freeBytes_ -= free_.front().size;
+          unmapping.push_back(free_.front());
+          free_.erase(free_.begin());
+        }
+      }
+    }
+    for (const Block& block : unmapping) munmap(block.data, block.size);
+    return reused;
+  }
+
+  AVBufferRef* Forget(std::size_t size) {
+    std::lock_guard lock(mutex_);
+    inUse_ -= size;
+    return nullptr;
+  }
+
+  static void GiveBack(void* opaque, uint8_t* data) {
+    Get().Keep(data, reinterpret_cast<std::uintptr_t>(opaque));
+  }
+
+  // A block back from its frames stays for reuse while everything fits the budget.
+  void Keep(uint8_t* data, std::size_t size) {
+    {
+      std::lock_guard lock(mutex_);
+      inUse_ -= size;
+      if (inUse_ + freeBytes_ + size <= FrameBudget()) {
+        free_.push_back({data, size});
+        freeBytes_ += size;
+        return;
+      }
+    }
+    munmap(data, size);
+  }
+
   std::mutex mutex_;
-  std::vector<Pool> pools_;
+  std::vector<Block> free_;  // the oldest first
+  std::size_t inUse_ = 0, freeBytes_ = 0;
 };
 
 // Row sizes for the frame, widened until every plane's rows meet the decoder's alignment.
@@ -108,7 +163,7 @@ int GetSharedBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
     frame->data[i] = nullptr;
     frame->linesize[i] = 0;
     if (sizes[i] == 0) continue;
-    frame->buf[i] = SharedPools::Get().Take(sizes[i] + kPlaneSlack);
+    frame->buf[i] = BufferStore::Get().Take(sizes[i] + kPlaneSlack);
     if (!frame->buf[i]) {
       av_frame_unref(frame);
       return AVERROR(ENOMEM);
@@ -124,6 +179,10 @@ int GetSharedBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
 
 void UseSharedDecoderBuffers(AVCodecContext& codec) { codec.get_buffer2 = GetSharedBuffer; }
 
-void ReleaseSharedDecoderBuffers() { SharedPools::Get().Release(); }
+void ReleaseSharedDecoderBuffers() { BufferStore::Get().Release(); }
+
+std::size_t DecoderBufferBytesInUse() { return BufferStore::Get().InUse(); }
+
+std::size_t DecoderBufferBytesFree() { return BufferStore::Get().Free(); }
 
 }  // namespace platform

@@ -1,17 +1,24 @@
 #pragma once
-// Frame buffers for the movie decoders, from pools shared by all of them. A decoder's own pool
-// lives as long as any of its buffers: one frame kept after the decoder closed (a world's last
-// picture, a cached fade frame) would hold every buffer that pool ever freed. Shared pools hold
-// only the frames in use, and a reopened decoder reuses the buffers of the last one.
+// Frame buffers for the movie decoders, from one store shared by all of them. Every decoded frame
+// lives in such a buffer wherever it is kept (a decoder's references and frames in flight, the
+// frame cache, a world's picture), so the store counts exactly the bytes the layer's frames hold.
+// A freed buffer is kept for the next frame of its size only while the buffers in use and the
+// free ones fit the frame budget: reusing a mapped buffer spares the page faults of a fresh one.
 // Platform-internal; thread-safe.
+#include <cstddef>
+
 #include "platform/media/ffmpeg_util.h"
 
 namespace platform {
 
-// The decoder takes its video frames from the shared pools (other frames as FFmpeg gives them).
+// The decoder takes its video frames from the store (other frames as FFmpeg gives them).
 void UseSharedDecoderBuffers(AVCodecContext& codec);
 
-// Gives the pools' free buffers back; buffers still in use are freed when they come back.
+// Gives the store's free buffers back to the system; buffers in use are freed when they come back.
 void ReleaseSharedDecoderBuffers();
+
+// Bytes of the buffers decoders' frames hold now, wherever they are kept; and of the free ones.
+std::size_t DecoderBufferBytesInUse();
+std::size_t DecoderBufferBytesFree();
 
 }  // namespace platform

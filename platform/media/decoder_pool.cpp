@@ -5,8 +5,7 @@
 
 namespace platform {
 
-DecoderPool::DecoderPool(int capacity, int perOwner, std::size_t idleBytes)
-    : capacity_(std::max(1, capacity)), perOwner_(perOwner), idleBytes_(idleBytes) {}
+DecoderPool::DecoderPool(int capacity, int perOwner) : capacity_(std::max(1, capacity)), perOwner_(perOwner) {}
 
 DecoderPool::~DecoderPool() = default;
 
@@ -46,22 +45,33 @@ void DecoderPool::Reserve() {
   }
 }
 
-void DecoderPool::Give(const void* owner, std::unique_ptr<DecoderCursor> cursor, std::size_t bytes) {
-  std::vector<std::unique_ptr<DecoderCursor>> closing;  // closed after the lock: joins threads
+void DecoderPool::Give(const void* owner, std::unique_ptr<DecoderCursor> cursor) {
   std::lock_guard lock(mutex_);
   --taken_;
-  if (!cursor) return;
-  idle_.push_back({owner, std::move(cursor), bytes, ++useClock_, Clock::now()});
-  std::size_t held = 0;
-  for (const Entry& entry : idle_) held += entry.bytes;
-  // The oldest first; the decoder just given back stays, to go on from where it stands.
-  while (held > idleBytes_ && idle_.size() > 1) {
-    auto oldest = std::min_element(idle_.begin(), idle_.end() - 1,
-                                   [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; });
-    held -= oldest->bytes;
-    closing.push_back(std::move(oldest->cursor));
-    idle_.erase(oldest);
+  if (cursor) idle_.push_back({owner, std::move(cursor), ++useClock_, Clock::now()});
+}
+
+bool DecoderPool::CloseSpare() {
+  std::unique_ptr<DecoderCursor> closing;  // closed after the lock: joins threads
+  std::lock_guard lock(mutex_);
+  auto spare = idle_.end();
+  for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+    const void* owner = it->owner;
+    if (std::count_if(idle_.begin(), idle_.end(), [owner](const Entry& e) { return e.owner == owner; }) < 2) continue;
+    if (spare == idle_.end() || it->lastUse < spare->lastUse) spare = it;
   }
+  if (spare == idle_.end()) return false;
+  closing = std::move(spare->cursor);
+  idle_.erase(spare);
+  return true;
+}
+
+std::vector<const void*> DecoderPool::Owners() {
+  std::lock_guard lock(mutex_);
+  std::vector<const void*> owners;
+  for (const Entry& entry : idle_)
+    if (std::find(owners.begin(), owners.end(), entry.owner) == owners.end()) owners.push_back(entry.owner);
+  return owners;
 }
 
 template <typename Pred>

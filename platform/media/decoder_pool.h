@@ -1,7 +1,8 @@
 #pragma once
-// The decoders (each an open file and a codec) of all movies together, bounded in number, and
-// the idle ones in the bytes their frames hold: the least recently used idle one is closed when
-// another is needed or the idle ones hold too much. Platform-internal; thread-safe.
+// The decoders (each an open file and a codec) of all movies together, bounded in number: the
+// least recently used idle one is closed when another is needed. What their frames hold comes out
+// of the layer's one frame budget, which the movie frames' service keeps by closing idle ones.
+// Platform-internal; thread-safe.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,9 +18,8 @@ class DecoderPool {
 public:
   using Clock = std::chrono::steady_clock;
 
-  // `capacity` decoders open at once, `perOwner` of them for one movie (two places at once);
-  // idle ones holding more than `idleBytes` together are closed, all but the latest given back.
-  DecoderPool(int capacity, int perOwner, std::size_t idleBytes);
+  // `capacity` decoders open at once, `perOwner` of them for one movie (two places at once).
+  DecoderPool(int capacity, int perOwner);
   ~DecoderPool();
 
   // Takes one of the owner's idle decoders out of the pool: the one standing closest behind
@@ -28,11 +28,15 @@ public:
   std::unique_ptr<DecoderCursor> Take(const void* owner, int64_t targetPts);
   // Makes a place for a decoder about to be opened, closing the least recently used idle ones.
   void Reserve();
-  // Puts a taken (or newly opened) decoder back, holding about `bytes` in frames; none gives back
-  // a reserved place unused.
-  void Give(const void* owner, std::unique_ptr<DecoderCursor> cursor, std::size_t bytes = 0);
+  // Puts a taken (or newly opened) decoder back; none gives back a reserved place unused.
+  void Give(const void* owner, std::unique_ptr<DecoderCursor> cursor);
   // Closes every idle decoder of the owner.
   void Forget(const void* owner);
+  // Closes the least recently used idle decoder of a movie that has another idle one; false when
+  // no movie has two.
+  bool CloseSpare();
+  // The movies with idle decoders.
+  std::vector<const void*> Owners();
   // Closes the idle decoders not used since `before`.
   void CloseUnusedSince(Clock::time_point before);
 
@@ -42,7 +46,6 @@ private:
   struct Entry {
     const void* owner = nullptr;
     std::unique_ptr<DecoderCursor> cursor;
-    std::size_t bytes = 0;
     uint64_t lastUse = 0;
     Clock::time_point usedAt;
   };
@@ -51,7 +54,6 @@ private:
   void CloseWhere(Pred closes);
 
   const int capacity_, perOwner_;
-  const std::size_t idleBytes_;
   std::mutex mutex_;
   std::vector<Entry> idle_;
   int taken_ = 0;

@@ -6,13 +6,8 @@
 
 namespace platform {
 
-FrameCache::FrameCache(int movies, int framesPerMovie, std::size_t bytesPerMovie)
-    : movies_(std::max(1, movies)), framesPerMovie_(std::max(1, framesPerMovie)), bytesPerMovie_(bytesPerMovie) {}
-
-int FrameCache::FramesFitting(std::size_t frameBytes) const {
-  if (frameBytes == 0) return framesPerMovie_;
-  return int(std::min<std::size_t>(framesPerMovie_, bytesPerMovie_ / frameBytes));
-}
+FrameCache::FrameCache(int movies, int framesPerMovie)
+    : movies_(std::max(1, movies)), framesPerMovie_(std::max(1, framesPerMovie)) {}
 
 FrameCache::~FrameCache() = default;
 
@@ -47,7 +42,6 @@ bool FrameCache::Has(const void* owner, std::size_t position) {
 
 void FrameCache::Put(const void* owner, std::size_t position, const AVFrame& frame) {
   const std::size_t bytes = FrameBytes(frame);
-  if (bytes > bytesPerMovie_) return;
   ff::Frame copy = ff::MakeFrame();
   if (!copy || av_frame_ref(copy.get(), &frame) < 0) return;
   std::vector<Kept> dropped;  // released after the lock
@@ -66,7 +60,7 @@ void FrameCache::Put(const void* owner, std::size_t position, const AVFrame& fra
   if (FindKept(*movie, position)) return;
   movie->frames.push_back({position, std::move(copy), bytes});
   movie->bytes += bytes;
-  while (int(movie->frames.size()) > framesPerMovie_ || movie->bytes > bytesPerMovie_) {
+  while (int(movie->frames.size()) > framesPerMovie_) {
     movie->bytes -= movie->frames.front().bytes;
     dropped.push_back(std::move(movie->frames.front()));
     movie->frames.erase(movie->frames.begin());
@@ -79,6 +73,58 @@ void FrameCache::Forget(const void* owner) {
   auto first = std::stable_partition(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner != owner; });
   std::move(first, kept_.end(), std::back_inserter(dropped));
   kept_.erase(first, kept_.end());
+}
+
+void FrameCache::NoteRead(const void* owner, std::size_t position, bool readAlone) {
+  std::lock_guard lock(mutex_);
+  auto movie = std::find_if(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner == owner; });
+  if (movie == kept_.end()) return;
+  for (auto& kept : movie->frames) {
+    if (kept.position == position) {
+      ++kept.reads;
+      kept.readAlone = kept.readAlone || readAlone;
+      kept.done = kept.done || kept.reads > 1;
+    } else if (!readAlone && kept.readAlone && kept.position < position) {
+      // A crossfade reads on from here: the clip's next turn starts at its fade frames, never at
+      // the frames it played alone before them.
+      kept.done = true;
+    }
+  }
+}
+
+bool FrameCache::DropDone() {
+  ff::Frame dropped;  // released after the lock
+  std::lock_guard lock(mutex_);
+  std::vector<Movie*> byUse;
+  for (auto& movie : kept_) byUse.push_back(&movie);
+  std::sort(byUse.begin(), byUse.end(), [](const Movie* a, const Movie* b) { return a->lastUse < b->lastUse; });
+  for (Movie* movie : byUse) {
+    auto done = std::find_if(movie->frames.begin(), movie->frames.end(), [](const Kept& k) { return k.done; });
+    if (done == movie->frames.end()) continue;
+    movie->bytes -= done->bytes;
+    dropped = std::move(done->frame);
+    movie->frames.erase(done);
+    return true;
+  }
+  return false;
+}
+
+bool FrameCache::DropOldest(const void* owner) {
+  ff::Frame dropped;  // released after the lock
+  std::lock_guard lock(mutex_);
+  auto movie = std::find_if(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner == owner; });
+  if (movie == kept_.end() || movie->frames.size() < 2) return false;
+  movie->bytes -= movie->frames.front().bytes;
+  dropped = std::move(movie->frames.front().frame);
+  movie->frames.erase(movie->frames.begin());
+  return true;
+}
+
+std::vector<const void*> FrameCache::Owners() {
+  std::lock_guard lock(mutex_);
+  std::vector<const void*> owners;
+  for (const auto& movie : kept_) owners.push_back(movie.owner);
+  return owners;
 }
 
 void FrameCache::DropUnusedSince(Clock::time_point before) {

@@ -1,9 +1,9 @@
 #pragma once
 // The most recently decoded frames of a few movies, by sample position, so that a frame asked
 // for again soon (a crossfade's outgoing frames are the first of that clip's next turn) is not
-// decoded twice. Bounded in movies, and per movie in frames and in bytes, so that a movie of
-// giant frames keeps one or two of them, or none; the frames are references to the decoders'
-// buffers. Platform-internal; thread-safe.
+// decoded twice. Bounded in movies and per movie in frames; their bytes come out of the layer's
+// one frame budget, which the movie frames' service keeps by giving frames back. The frames are
+// references to the decoders' buffers. Platform-internal; thread-safe.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -18,18 +18,26 @@ class FrameCache {
 public:
   using Clock = std::chrono::steady_clock;
 
-  FrameCache(int movies, int framesPerMovie, std::size_t bytesPerMovie);
+  FrameCache(int movies, int framesPerMovie);
   ~FrameCache();
 
   // A new reference to the owner's frame for `position` into `out` (unreferenced first).
   bool Find(const void* owner, std::size_t position, AVFrame* out);
   bool Has(const void* owner, std::size_t position);
-  // Keeps a reference to `frame` unless it is larger than a movie's bytes; the owner's oldest
-  // frames, or the least recently used movie's frames, make room.
+  // Keeps a reference to `frame`; the owner's oldest frames, or the least recently used movie's
+  // frames, make room.
   void Put(const void* owner, std::size_t position, const AVFrame& frame);
-  // How many frames of `frameBytes` one movie may keep.
-  int FramesFitting(std::size_t frameBytes) const;
+  // How many frames one movie may keep.
+  int FramesPerMovie() const { return framesPerMovie_; }
   void Forget(const void* owner);
+  // Notes a read of the owner's frame. A frame read again, or read alone (no crossfade) before
+  // the movie went on into a crossfade, is not read once more, and goes first when room is needed.
+  void NoteRead(const void* owner, std::size_t position, bool readAlone);
+  // Gives back one such frame, of the least recently used movie first; false when none is.
+  bool DropDone();
+  // Gives back the owner's oldest frame but its newest; false when it keeps one or none.
+  bool DropOldest(const void* owner);
+  std::vector<const void*> Owners();
   void DropUnusedSince(Clock::time_point before);
 
   std::size_t FrameCount();  // for tests
@@ -40,6 +48,9 @@ private:
     std::size_t position;
     ff::Frame frame;
     std::size_t bytes;
+    int reads = 0;
+    bool readAlone = false;
+    bool done = false;
   };
   struct Movie {
     const void* owner = nullptr;
@@ -52,7 +63,6 @@ private:
   const Kept* FindKept(const Movie& movie, std::size_t position) const;
 
   const int movies_, framesPerMovie_;
-  const std::size_t bytesPerMovie_;
   std::mutex mutex_;
   std::vector<Movie> kept_;
   uint64_t useClock_ = 0;

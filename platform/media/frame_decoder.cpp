@@ -25,7 +25,7 @@ uint64_t FramesDecoded() { return framesDecoded.load(std::memory_order_relaxed);
 std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& path,
                                                    const std::shared_ptr<const KeptFile>& file, ff::InputContext input,
                                                    const AVCodecParameters& parameters, AVRational timeBase,
-                                                   int stream, int threads) {
+                                                   int stream, DecoderThreads threads) {
   const bool readsKeptFile = !input && file;
   if (!input) {
     input = OpenInput(path, file);
@@ -41,10 +41,10 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   ff::CodecContext codec(avcodec_alloc_context3(decoder));
   if (!codec || avcodec_parameters_to_context(codec.get(), &parameters) < 0) return nullptr;
   codec->pkt_timebase = timeBase;
-  codec->thread_count = threads;
+  codec->thread_count = threads.count;
   // A stream whose frames grow past the size it declared gives no frame larger than a movie may have.
   codec->max_pixels = LargestFramePixels(parameters.format);
-  codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+  codec->thread_type = threads.frames ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
   UseSharedDecoderBuffers(*codec);
   if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return nullptr;
   auto cursor = std::unique_ptr<DecoderCursor>(new DecoderCursor(std::move(input), std::move(codec), stream));

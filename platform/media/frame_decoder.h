@@ -12,17 +12,24 @@
 
 namespace platform {
 
+// How a decoder spreads its work: frame threads each hold frames of their own; slice threads
+// share the one frame, for movies whose frames are too large to hold one a thread.
+struct DecoderThreads {
+  int count = 1;
+  bool frames = true;
+};
+
 // Decodes one video stream forward from where it stands, seeking only when a target lies
 // behind it or beyond the next keyframe. Frames come out in presentation order; the frame of
 // a sample that fails to decode is skipped and the one before it stands in.
 class DecoderCursor {
 public:
   // `input` is an opened demuxer of the file (none: the cursor opens its own, on the movie's
-  // kept `file` when there is one, else on the path); `threads` is the decoder's thread count.
+  // kept `file` when there is one, else on the path).
   static std::unique_ptr<DecoderCursor> Open(const std::filesystem::path& path,
                                              const std::shared_ptr<const KeptFile>& file, ff::InputContext input,
                                              const AVCodecParameters& parameters, AVRational timeBase,
-                                             int stream, int threads);
+                                             int stream, DecoderThreads threads);
 
   // The decoded frame shown for sample `position` of the index; none when nothing decodes.
   const AVFrame* FrameAt(const movieindex::Index& index, std::size_t position);

@@ -124,16 +124,19 @@ uint64_t FramesDecoded();
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.
 int OpenMovieDecoders();
 std::size_t KeptMovieFrames();
-// The bytes of those kept frames, and what one movie's may come to: a movie of large frames
-// keeps fewer of them.
+// The bytes of those kept frames; of every decoded frame held anywhere (decoders, cache,
+// worlds), which stays within the one budget but for the frames in play.
 std::size_t KeptMovieFrameBytes();
-std::size_t MovieFrameBytesKeptAtMost();
+std::size_t HeldMovieFrameBytes();
+std::size_t MovieFrameBudget();
 // How many movies have decoders and frames kept at once; movies read beyond that take them
 // from the least recently read.
 int MoviesKeptAtOnce();
 // Every live movie lets go of the file it kept open; a later read opens its path again. A
 // render's end, so that no clip's file stays held while the program sits idle.
 void LetMoviesGoOfTheirFiles();
+// Waits until the decoding ahead asked for so far is done (tests, benchmarks).
+void FinishDecodingAhead();
 // Gives back every idle decoder and kept frame now, and their memory to the system (a render's
 // end, tests, benchmarks).
 void ReleaseIdleMovieFrames();

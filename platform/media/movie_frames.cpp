@@ -12,6 +12,7 @@
 
 #include "platform/media/decoder_buffers.h"
 #include "platform/media/decoder_pool.h"
+#include "platform/media/frame_budget.h"
 #include "platform/media/frame_bytes.h"
 #include "platform/media/frame_cache.h"
 #include "platform/media/movie.h"
@@ -23,16 +24,15 @@ namespace {
 // fade frames wait in the cache for their next turn.
 constexpr int kDecoders = 5;
 constexpr int kDecodersPerMovie = 2;  // a clip crossfading into itself reads two places at once
-// A crossfade's outgoing frames plus the samples decoded ahead of them; in bytes, sixteen 4K
-// frames of 4:2:0, so that larger frames are kept fewer and the largest not at all.
+// A crossfade's outgoing frames plus the samples decoded ahead of them; their bytes come out of
+// the one frame budget.
 constexpr int kFramesKeptPerMovie = 16;
-constexpr std::size_t kFrameBytesKeptPerMovie = std::size_t(192) << 20;
 constexpr int kDecodeAhead = 4;
-// What idle decoders may hold together: each about its frames in flight and its own two.
-constexpr std::size_t kIdleDecoderBytes = std::size_t(768) << 20;
-constexpr int kFramesHeldByADecoder = 3;
-// Each frame thread decodes into a frame of its own: a movie of giant frames gets fewer threads.
-constexpr std::size_t kFrameThreadBytes = std::size_t(512) << 20;
+// The frames a decoder holds besides its threads' own: references and pictures waiting to be shown.
+constexpr int kReferenceFramesHeld = 6;
+// Decoding ahead goes on only while a frame's bytes, twice over, fit the budget: a decoder taking
+// a frame may hold one more.
+constexpr std::size_t kFramesOfRoomAhead = 2;
 // A clip's next turn, prepared while another clip plays: its first sample and at most a few
 // after it, no more than decoding ahead would keep.
 constexpr int kPreparedFrames = kDecodeAhead + 1;
@@ -77,8 +77,55 @@ public:
     FrameService& service_;
   };
 
-  DecoderPool pool{kDecoders, kDecodersPerMovie, kIdleDecoderBytes};
-  FrameCache cache{kDecoders, kFramesKeptPerMovie, kFrameBytesKeptPerMovie};
+  DecoderPool pool{kDecoders, kDecodersPerMovie};
+  FrameCache cache{kDecoders, kFramesKeptPerMovie};
+
+  // A read of the owner's frames: it is in play, with the movie read before it (a crossfade's
+  // other clip), and is the most recently used. True when the movie read before was this one.
+  bool NoteRead(const void* owner) {
+    std::lock_guard lock(useMutex_);
+    const bool alone = lastReader_ == owner;
+    lastReader_ = owner;
+    if (inPlay_[0] != owner) {
+      inPlay_[1] = inPlay_[0];
+      inPlay_[0] = owner;
+    }
+    NoteUseLocked(owner);
+    return alone;
+  }
+  // The owner's next turn is prepared: it counts as used now.
+  void NoteUse(const void* owner) {
+    std::lock_guard lock(useMutex_);
+    NoteUseLocked(owner);
+  }
+  void ForgetUse(const void* owner) {
+    std::lock_guard lock(useMutex_);
+    std::erase_if(uses_, [owner](const Use& use) { return use.owner == owner; });
+    for (auto& playing : inPlay_)
+      if (playing == owner) playing = nullptr;
+    if (lastReader_ == owner) lastReader_ = nullptr;
+  }
+
+  // Whether `wanted` more bytes of frames fit the budget, once the frames that will not be read
+  // again are given back. When `giveBack`, what movies keep is given back until they do: all of
+  // the least recently used movie that is not in play and not `reader`, then the spare decoders
+  // of a movie with two, then (for the frames a read has just taken, `wanted` 0) the oldest
+  // frames the movies in play keep, never their newest.
+  bool MakeRoom(const void* reader, std::size_t wanted, bool giveBack) {
+    if (giveBack) RefreshFrameBudget();
+    for (;;) {
+      if (DecoderBufferBytesInUse() + wanted <= FrameBudget()) return true;
+      if (cache.DropDone()) continue;
+      if (!giveBack) return false;
+      if (const void* owner = LeastRecentlyUsedOther(reader)) {
+        cache.Forget(owner);
+        pool.Forget(owner);
+        ForgetUse(owner);
+      } else if (!pool.CloseSpare() && !(wanted == 0 && DropOldestInPlay(reader))) {
+        return false;
+      }
+    }
+  }
 
 private:
   enum class JobKind { kAhead, kPrepare };
@@ -140,6 +187,12 @@ public:
     }
   }
 
+  // Waits until no decoding ahead is queued or running.
+  void FinishQueued() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
+  }
+
   // Drops the work queued ahead and waits for the work running, then gives back everything.
   void ReleaseAllNow() {
     {
@@ -151,6 +204,48 @@ public:
   }
 
 private:
+  struct Use {
+    const void* owner;
+    uint64_t tick;
+  };
+  void NoteUseLocked(const void* owner) {
+    auto found = std::find_if(uses_.begin(), uses_.end(), [owner](const Use& use) { return use.owner == owner; });
+    if (found == uses_.end()) uses_.push_back({owner, ++useClock_});
+    else found->tick = ++useClock_;
+  }
+  // Of the movies that keep frames or idle decoders, the least recently used one that is neither
+  // in play nor `reader`.
+  const void* LeastRecentlyUsedOther(const void* reader) {
+    std::vector<const void*> keeping = cache.Owners();
+    for (const void* owner : pool.Owners())
+      if (std::find(keeping.begin(), keeping.end(), owner) == keeping.end()) keeping.push_back(owner);
+    std::lock_guard lock(useMutex_);
+    const void* oldest = nullptr;
+    uint64_t oldestTick = UINT64_MAX;
+    for (const void* owner : keeping) {
+      if (owner == reader || owner == inPlay_[0] || owner == inPlay_[1]) continue;
+      auto use = std::find_if(uses_.begin(), uses_.end(), [owner](const Use& u) { return u.owner == owner; });
+      const uint64_t tick = use == uses_.end() ? 0 : use->tick;
+      if (tick < oldestTick) oldest = owner, oldestTick = tick;
+    }
+    return oldest;
+  }
+  // The reader's oldest kept frame, else the other movie in play's.
+  bool DropOldestInPlay(const void* reader) {
+    const void* other = nullptr;
+    {
+      std::lock_guard lock(useMutex_);
+      other = inPlay_[0] == reader ? inPlay_[1] : inPlay_[0];
+    }
+    return cache.DropOldest(reader) || (other && cache.DropOldest(other));
+  }
+
+  std::mutex useMutex_;
+  std::vector<Use> uses_;
+  const void* inPlay_[2] = {nullptr, nullptr};
+  const void* lastReader_ = nullptr;
+  uint64_t useClock_ = 0;
+
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   void NoteRead() { lastRead_.store(FrameCache::Clock::now().time_since_epoch().count()); }
@@ -178,13 +273,17 @@ int DecoderThreadCount() {
 
 void ReleaseIdleMovieFrames() { FrameService::Get().ReleaseAllNow(); }
 
+void FinishDecodingAhead() { FrameService::Get().FinishQueued(); }
+
 int OpenMovieDecoders() { return FrameService::Get().pool.OpenCount(); }
 
 std::size_t KeptMovieFrames() { return FrameService::Get().cache.FrameCount(); }
 
 std::size_t KeptMovieFrameBytes() { return FrameService::Get().cache.ByteCount(); }
 
-std::size_t MovieFrameBytesKeptAtMost() { return kFrameBytesKeptPerMovie; }
+std::size_t MovieFrameBudget() { return FrameBudget(); }
+
+std::size_t HeldMovieFrameBytes() { return DecoderBufferBytesInUse(); }
 
 int MoviesKeptAtOnce() { return kDecoders; }
 
@@ -195,11 +294,21 @@ std::shared_ptr<MovieFrames> MovieFrames::Make(VideoSource source, std::shared_p
 MovieFrames::MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> file)
     : source_(std::move(source)),
       frameBytes_(FrameBytes(source_.parameters->width, source_.parameters->height, source_.parameters->format)),
-      threads_(std::clamp(int(kFrameThreadBytes / std::max<std::size_t>(frameBytes_, 1)), 1, DecoderThreadCount())),
       file_(std::move(file)) {}
 
+// Each frame thread keeps frames of its own (the one it decodes, and the references it last saw):
+// a movie has frame threads when one a core lets the decoders of every clip waiting for its turn
+// keep their reference frames within the budget, so that a clip of large frames is decoded once.
+// Larger frames decode on slice threads, which share the frame (and on one thread where the
+// stream has no slices or wavefronts to share).
+DecoderThreads MovieFrames::ThreadsFitting(std::size_t frameBytes) {
+  const std::size_t framesADecoderMayHold = FrameBudget() / (std::size_t(kDecoders) * std::max<std::size_t>(frameBytes, 1));
+  const int spare = int(std::min<std::size_t>(framesADecoderMayHold, 64)) - kReferenceFramesHeld;
+  return {DecoderThreadCount(), spare >= DecoderThreadCount()};
+}
+
 int MovieFrames::FramesKeptAhead() const {
-  return std::clamp(FrameService::Get().cache.FramesFitting(frameBytes_) - 1, 0, kDecodeAhead);
+  return std::clamp(FrameService::Get().cache.FramesPerMovie() - 1, 0, kDecodeAhead);
 }
 
 std::shared_ptr<const KeptFile> MovieFrames::File() {
@@ -219,6 +328,7 @@ MovieFrames::~MovieFrames() {
   FrameService& service = FrameService::Get();
   service.cache.Forget(this);
   service.pool.Forget(this);
+  service.ForgetUse(this);
 }
 
 bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
@@ -232,8 +342,13 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
     std::lock_guard lock(decodeMutex_);
     found = service.cache.Find(this, position, out) || Decode(position, out);
   }
-  // Only as many as the cache keeps beside the one read: more would push that one out.
-  const int ahead = FramesKeptAhead();
+  const bool alone = service.NoteRead(this);
+  if (found) service.cache.NoteRead(this, position, alone);
+  service.MakeRoom(this, 0, true);
+  // Only as many as the cache keeps beside the one read: more would push that one out. A clip of
+  // large frames read in turn with another is mostly the outgoing one, whose frames decoded ahead
+  // would wait for its next turn: it goes one ahead.
+  const int ahead = alone || ThreadsFitting(frameBytes_).frames ? FramesKeptAhead() : std::min(1, FramesKeptAhead());
   if (ahead > 0 && position + 1 < source_.index.samples.size())
     service.DecodeAhead(shared_from_this(), position, ahead);
   return found;
@@ -241,10 +356,11 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
 
 void MovieFrames::Prepare(std::size_t position, int count) {
   FrameService& service = FrameService::Get();
-  // A turn going on from kept frames needs nothing, and frames the cache cannot keep are no help.
-  const int fitting = std::min(kPreparedFrames, service.cache.FramesFitting(frameBytes_));
-  if (position >= source_.index.samples.size() || fitting < 1 || service.cache.Has(this, position)) return;
-  service.Prepare(shared_from_this(), position, std::clamp(count, 1, fitting), asked_.load());
+  if (position >= source_.index.samples.size()) return;
+  service.NoteUse(this);
+  // A turn going on from kept frames needs nothing.
+  if (service.cache.Has(this, position)) return;
+  service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
 }
 
 void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsked) {
@@ -254,7 +370,9 @@ void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsk
   for (std::size_t next = first; next < end; ++next) {
     if (asked_.load() != whileAsked) return;
     std::lock_guard lock(decodeMutex_);
-    if (!service.cache.Has(this, next) && !Decode(next, nullptr)) return;
+    if (service.cache.Has(this, next)) continue;
+    // Frames decoded ahead never push out what another movie keeps.
+    if (!service.MakeRoom(this, frameBytes_ * kFramesOfRoomAhead, false) || !Decode(next, nullptr)) return;
   }
 }
 
@@ -264,7 +382,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
   if (!cursor) {
     service.pool.Reserve();
     cursor = DecoderCursor::Open(source_.path, File(), {}, *source_.parameters, source_.timeBase, source_.stream,
-                                 threads_);
+                                 ThreadsFitting(frameBytes_));
     if (!cursor) {
       service.pool.Give(this, nullptr);
       return false;
@@ -281,7 +399,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
   }
   // A decoder that was busy while the movie let go of its file closes instead of holding it.
   if (cursor->ReadsKeptFile() && !File()) cursor.reset();
-  service.pool.Give(this, std::move(cursor), frameBytes_ * std::size_t(kFramesHeldByADecoder + threads_));
+  service.pool.Give(this, std::move(cursor));
   return found;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/media/ffmpeg_util.h"
+#include "platform/media/frame_decoder.h"
 #include "platform/media/movie_index.h"
 #include "platform/core/open_files.h"
 
@@ -53,10 +54,10 @@ private:
   std::shared_ptr<const KeptFile> File();
   bool Decode(std::size_t position, AVFrame* out);  // with decodeMutex_ held
   int FramesKeptAhead() const;  // samples decoded ahead of a read
+  static DecoderThreads ThreadsFitting(std::size_t frameBytes);
 
   const VideoSource source_;
   const std::size_t frameBytes_;  // one frame at the declared size, or its 32-bit picture
-  const int threads_;             // frame threads of each decoder
   std::mutex fileMutex_;
   std::shared_ptr<const KeptFile> file_;
   std::mutex decodeMutex_;  // one decoder of this movie runs at a time

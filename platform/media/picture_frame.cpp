@@ -11,7 +11,8 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
-#include "platform/media/frame_bytes.h"
+#include "platform/media/decoder_buffers.h"
+#include "platform/media/frame_budget.h"
 #include "platform/media/movie.h"
 
 namespace platform {
@@ -30,17 +31,11 @@ void ConvertAtOnceWhenAsked(PictureData& data) {
 
 // Worlds whose pictures hold decoders' frames, most recently drawn last. Each clip has a world,
 // but only the few playing need their frames at hand: the others park theirs, which keeps the
-// frame memory of a render bounded whatever the number of clips, and whatever their frames'
-// size: the worlds hold a few frames' bytes, always those of a crossfade's two clips. The event
-// loop's thread only.
+// frame memory of a render bounded whatever the number of clips, and within the one frame budget
+// whatever their frames' size, but always the frames of a crossfade's two clips. The event loop's
+// thread only.
 constexpr std::size_t kWorldsHoldingFrames = 6;
 constexpr std::size_t kWorldsAlwaysHolding = 2;
-constexpr std::size_t kWorldFrameBytes = 2 * kLargestFrameBytes;
-
-std::size_t FrameBytesHeld(const Picture& world) {
-  const auto& shown = world.Data().frame;
-  return shown && shown->frame ? FrameBytes(*shown->frame) : 0;
-}
 
 void NoteWorldHoldsFrame(const PicturePtr& surface) {
   static std::vector<std::weak_ptr<Picture>> holding;
@@ -49,15 +44,9 @@ void NoteWorldHoldsFrame(const PicturePtr& surface) {
     return !picture || picture == surface;
   });
   holding.push_back(surface);
-  std::size_t bytes = 0;
-  for (const auto& world : holding)
-    if (auto picture = world.lock()) bytes += FrameBytesHeld(*picture);
   while (holding.size() > kWorldsHoldingFrames ||
-         (holding.size() > kWorldsAlwaysHolding && bytes > kWorldFrameBytes)) {
-    if (auto oldest = holding.front().lock()) {
-      bytes -= std::min(bytes, FrameBytesHeld(*oldest));
-      oldest->Data().Park();
-    }
+         (holding.size() > kWorldsAlwaysHolding && DecoderBufferBytesInUse() > FrameBudget())) {
+    if (auto oldest = holding.front().lock()) oldest->Data().Park();
     holding.erase(holding.begin());
   }
 }

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <set>
 #include <sstream>
+#include <string>
 
+#include "engine/module1.h"
 #include "platform/media/movie.h"
 #include "platform/core/open_files.h"
 #include "tests/engine/render_fixture.h"
@@ -101,23 +103,45 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
 }
 
 // Four H.264 clips with keyframes a second apart, one-second steps and crossfades: the
-// outgoing clip's fade frames are the first frames of its next turn, decoded once.
-class RenderDecodeOnceTest : public RenderTest {};
+// outgoing clip's fade frames are the first frames of its next turn, decoded once, whatever the
+// frames' size: 4K frames of ten bits keep their fade frames and decoders as small ones do.
+struct DecodeOnceCase {
+  const char* name;
+  int width, height;
+  const char* pixelFormat;
+  int clipFrames, leastOutputFrames;
+};
 
-TEST_F(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
+class RenderDecodeOnceTest : public RenderTest, public ::testing::WithParamInterface<DecodeOnceCase> {
+protected:
+  void TearDown() override {
+    Module1::scalingbeforeaddtomov = false;
+    RenderTest::TearDown();
+  }
+};
+
+TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
+  const DecodeOnceCase& c = GetParam();
   for (int i = 0; i < 4; ++i) {
     auto file = clips.Path() / ("c" + std::to_string(i) + ".mp4");
-    ASSERT_TRUE(testsupport::MakeNumberedClip(file, 64, 48, 25, 150, 40 + 50 * i,
-                                              {"-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p"}));
+    ASSERT_TRUE(testsupport::MakeNumberedClip(file, c.width, c.height, 25, c.clipFrames, 40 + 50 * i,
+                                              {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
+                                               c.pixelFormat}));
     AddClip(file);
   }
   SetFields("25", "1", "25");
+  Module1::scalingbeforeaddtomov = true;  // every size drawn into the 64 x 48 output alike
   const uint64_t before = platform::FramesDecoded();
   Render();
   const auto out = Decode();
-  ASSERT_GT(out.frames, 400);
+  ASSERT_GT(out.frames, c.leastOutputFrames);
   const double perFrame = double(platform::FramesDecoded() - before) / out.frames;
   EXPECT_LT(perFrame, 1.3) << "decoded " << platform::FramesDecoded() - before << " for " << out.frames;
 }
+
+INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
+                         ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400},
+                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 150, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,12 +1,13 @@
 // What the layer keeps of a movie is bounded in bytes: a movie whose frame is larger than an
-// 8192 x 8192 picture of 32-bit pixels does not open, whatever its file's size, and a movie of
-// large frames keeps fewer of them than one of small frames.
+// 8192 x 8192 picture of 32-bit pixels does not open, whatever its file's size, and the frames
+// kept come out of one budget, so a movie of large frames keeps fewer of them.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "platform/media/frame_budget.h"
 #include "platform/media/movie.h"
 #include "tests/support/support.h"
 
@@ -59,33 +60,40 @@ TEST(MovieFrameBytes, AMovieOpensOnlyWhenItsFrameFitsTheBound) {
 struct KeptCase {
   const char* size;
   std::size_t frameBytes;  // 4:2:0
+  std::size_t budget;      // 0: the program's own
   std::size_t mostKept;
 };
 
-// Twelve frames read one after the other: small frames are all kept, large ones only as many as
-// the bytes allow, however many are decoded ahead.
-TEST(MovieFrameBytes, AMovieOfLargeFramesKeepsFewerOfThem) {
+// Twelve frames read one after the other: small frames are all kept; large ones, with room for
+// eight, only as many as the one budget leaves beside what the decoder holds, however many are
+// decoded ahead, and never fewer than the frame just read.
+TEST(MovieFrameBytes, AMovieKeepsItsFramesWithinTheOneBudget) {
   testsupport::TempDir dir;
   constexpr int kFrames = 12;
   const std::size_t large = std::size_t(4096) * 4096 * 3 / 2;
   const KeptCase cases[] = {
-      {"64x48", 64 * 48 * 3 / 2, kFrames},
-      {"4096x4096", large, platform::MovieFrameBytesKeptAtMost() / large},
+      {"64x48", 64 * 48 * 3 / 2, 0, kFrames},
+      {"4096x4096", large, 8 * large, 7},
   };
   for (const KeptCase& c : cases) {
     SCOPED_TRACE(c.size);
     const fs::path file = dir / (std::string(c.size) + ".mp4");
     ASSERT_TRUE(MakeH264(file, c.size, kFrames));
+    platform::SetFrameBudgetForTesting(c.budget);
     auto movie = platform::Movie::Open(file);
     ASSERT_TRUE(movie);
     platform::ReleaseIdleMovieFrames();
-    for (int32_t time : movie->SampleTimes()) ASSERT_TRUE(movie->MoviePictureFramesMBS(time));
+    for (int32_t time : movie->SampleTimes()) {
+      ASSERT_TRUE(movie->MoviePictureFramesMBS(time));
+      // Padded buffers, and the frame the decoder has in flight, may pass the room by a frame.
+      EXPECT_LE(platform::HeldMovieFrameBytes(), platform::MovieFrameBudget() + 2 * c.frameBytes);
+    }
     EXPECT_LE(platform::KeptMovieFrames(), c.mostKept);
-    EXPECT_GE(platform::KeptMovieFrames(), std::min<std::size_t>(c.mostKept, 2));
-    EXPECT_LE(platform::KeptMovieFrameBytes(), platform::MovieFrameBytesKeptAtMost());
+    EXPECT_GE(platform::KeptMovieFrames(), 1u);
     EXPECT_GE(platform::KeptMovieFrameBytes(), platform::KeptMovieFrames() * c.frameBytes);
     movie.reset();
     platform::ReleaseIdleMovieFrames();
+    platform::SetFrameBudgetForTesting(0);
   }
 }
 

@@ -1,0 +1,40 @@
+#include "platform/media/frame_budget.h"
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+
+namespace platform {
+namespace {
+
+// What the program's frames and heap may hold together, below the 1.5 GB any render should stay
+// under with the program's code and threads beside them. The heap holds the encoder, the decoders'
+// own tables and the pictures: a render into a large output leaves its frames less room.
+constexpr std::size_t kFramesAndHeap = std::size_t(1250) << 20;
+// Room for decoders of a crossfade's two clips and of the clips waiting for their next turn, with
+// their fade frames, at 4K and ten bits.
+constexpr std::size_t kMostFrameBytes = std::size_t(896) << 20;
+constexpr std::size_t kLeastFrameBytes = std::size_t(192) << 20;
+
+std::atomic<std::size_t> budget{kMostFrameBytes};
+std::atomic<std::size_t> budgetForTesting{0};
+
+}  // namespace
+
+std::size_t FrameBudget() {
+  const std::size_t testing = budgetForTesting.load(std::memory_order_relaxed);
+  return testing ? testing : budget.load(std::memory_order_relaxed);
+}
+
+void RefreshFrameBudget() {
+  // Under a sanitizer the heap is its own and reports nothing: the budget stays the most.
+  const struct mallinfo2 heap = mallinfo2();
+  const std::size_t held = heap.uordblks + heap.hblkhd;
+  const std::size_t room = held < kFramesAndHeap ? kFramesAndHeap - held : 0;
+  budget.store(std::clamp(room, kLeastFrameBytes, kMostFrameBytes), std::memory_order_relaxed);
+}
+
+void SetFrameBudgetForTesting(std::size_t bytes) { budgetForTesting.store(bytes, std::memory_order_relaxed); }
+
+}  // namespace platform
