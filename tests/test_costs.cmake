@@ -4,6 +4,7 @@
 set(kovrel_long_tests
   MovieFrameBytes.AMovieOpensOnlyWhenItsFrameFitsTheBound
   RenderManyClips.ElevenHundredClipsRenderUnderAThousandOpenFiles
+  FrameSizes/RenderDecodeOnceTest.AboutOneDecodedFramePerOutputFrame/FourK10Bit
   Uses/GiantFrames.EveryUseOfAGiantMovieStaysWithinItsPeakMemory/huge_read
   Uses/GiantFrames.EveryUseOfAGiantMovieStaysWithinItsPeakMemory/huge_render
   Uses/GiantFrames.EveryUseOfAGiantMovieStaysWithinItsPeakMemory/largest_read
