@@ -110,6 +110,7 @@ struct DecodeOnceCase {
   int width, height;
   const char* pixelFormat;
   int clipFrames, leastOutputFrames;
+  const char* slices;  // as cameras cut large frames, so that their decoding shares the cores
 };
 
 class RenderDecodeOnceTest : public RenderTest, public ::testing::WithParamInterface<DecodeOnceCase> {
@@ -125,8 +126,8 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
   for (int i = 0; i < 4; ++i) {
     auto file = clips.Path() / ("c" + std::to_string(i) + ".mp4");
     ASSERT_TRUE(testsupport::MakeNumberedClip(file, c.width, c.height, 25, c.clipFrames, 40 + 50 * i,
-                                              {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
-                                               c.pixelFormat}));
+                                              {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-slices",
+                                               c.slices, "-pix_fmt", c.pixelFormat}));
     AddClip(file);
   }
   SetFields("25", "1", "25");
@@ -140,8 +141,8 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
-                         ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400},
-                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 150, 400}),
+                         ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400, "1"},
+                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 150, 400, "4"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/media/movie.h"
 #include "tests/support/shared_fixtures.h"
 
 namespace testsupport {
@@ -132,6 +133,13 @@ int FrameNumberFromColor(uint8_t red, uint8_t green, uint8_t blue, int expectedR
   int high = int(std::lround(blue / 64.0));
   int low = int(std::lround(green / 8.0));
   return high * 32 + low;
+}
+
+int NumberedFrameShown(platform::Movie& movie, int n, int expectedRed) {
+  auto picture = movie.MoviePictureFramesMBS(movie.SampleTimes().at(std::size_t(n)));
+  if (!picture) return -2;
+  uint32_t rgb = picture->Pixel(picture->Width() / 2, picture->Height() / 2);
+  return FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), expectedRed);
 }
 
 }  // namespace testsupport

@@ -7,6 +7,10 @@
 #include <thread>
 #include <vector>
 
+namespace platform {
+class Movie;
+}
+
 namespace testsupport {
 
 // Polls `check` every `every` until it answers true or `limit` has passed; a last try at the end.
@@ -67,5 +71,8 @@ std::string NumberedClipSource(int width, int height, const std::string& rate, i
 bool MakeGifClaimingScreen(const std::filesystem::path& file, int width, int height);
 // Reads the frame number back from a pixel of such a clip (-1 when it does not fit).
 int FrameNumberFromColor(uint8_t red, uint8_t green, uint8_t blue, int expectedRed);
+// The frame number a movie of such a clip shows for sample `n`, read from the middle of its
+// picture: -1 when it shows another clip, -2 when it shows none.
+int NumberedFrameShown(platform::Movie& movie, int n, int expectedRed);
 
 }  // namespace testsupport

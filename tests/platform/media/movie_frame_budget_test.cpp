@@ -24,12 +24,7 @@ MoviePtr MakeMovie(const testsupport::TempDir& dir, int clip) {
   return Movie::Open(file);
 }
 
-int FrameShown(Movie& movie, int clip, int n) {
-  auto picture = movie.MoviePictureFramesMBS(movie.SampleTimes().at(std::size_t(n)));
-  if (!picture) return -2;
-  uint32_t rgb = picture->Pixel(picture->Width() / 2, picture->Height() / 2);
-  return testsupport::FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), RedOf(clip));
-}
+int FrameShown(Movie& movie, int clip, int n) { return testsupport::NumberedFrameShown(movie, n, RedOf(clip)); }
 
 // The first movie plays alone, then the second, then the second crossfades into the third: what
 // each played alone is done with, what the crossfade read (the second's fade frames, the first

@@ -35,12 +35,7 @@ MoviePtr MakeMovie(const testsupport::TempDir& dir, int clip, int frames = kFram
 }
 
 // The frame number the movie shows for sample `n`, -1 when it shows another clip.
-int FrameShown(Movie& movie, int clip, int n) {
-  auto picture = movie.MoviePictureFramesMBS(movie.SampleTimes().at(std::size_t(n)));
-  if (!picture) return -2;
-  uint32_t rgb = picture->Pixel(picture->Width() / 2, picture->Height() / 2);
-  return testsupport::FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), RedOf(clip));
-}
+int FrameShown(Movie& movie, int clip, int n) { return testsupport::NumberedFrameShown(movie, n, RedOf(clip)); }
 
 // Waits (up to a long bound) until the cache holds `frames` frames: the background decoding
 // asked for is done. Returns what it holds then.
