@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace platform {
 namespace {
@@ -17,7 +18,12 @@ constexpr std::size_t kFramesAndHeap = std::size_t(1250) << 20;
 constexpr std::size_t kMostFrameBytes = std::size_t(896) << 20;
 constexpr std::size_t kLeastFrameBytes = std::size_t(192) << 20;
 
+// The heap is measured at most this often: a read of every frame asks, and mallinfo2 walks every
+// arena of the heap.
+constexpr auto kMeasureEvery = std::chrono::milliseconds(100);
+
 std::atomic<std::size_t> budget{kMostFrameBytes};
+std::atomic<std::chrono::steady_clock::rep> measuredAt{0};
 std::atomic<std::size_t> budgetForTesting{0};
 
 }  // namespace
@@ -28,6 +34,10 @@ std::size_t FrameBudget() {
 }
 
 void RefreshFrameBudget() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const auto last = std::chrono::steady_clock::duration(measuredAt.load(std::memory_order_relaxed));
+  if (now - last < kMeasureEvery) return;
+  measuredAt.store(now.count(), std::memory_order_relaxed);
   // Under a sanitizer the heap is its own and reports nothing: the budget stays the most.
   const struct mallinfo2 heap = mallinfo2();
   const std::size_t held = heap.uordblks + heap.hblkhd;

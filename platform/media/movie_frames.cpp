@@ -82,7 +82,7 @@ public:
 
   // A read of the owner's frames: it is in play, with the movie read before it (a crossfade's
   // other clip), and is the most recently used. True when the movie read before was this one.
-  bool NoteRead(const void* owner) {
+  bool NoteReader(const void* owner) {
     std::lock_guard lock(useMutex_);
     const bool alone = lastReader_ == owner;
     lastReader_ = owner;
@@ -342,7 +342,7 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
     std::lock_guard lock(decodeMutex_);
     found = service.cache.Find(this, position, out) || Decode(position, out);
   }
-  const bool alone = service.NoteRead(this);
+  const bool alone = service.NoteReader(this);
   if (found) service.cache.NoteRead(this, position, alone);
   service.MakeRoom(this, 0, true);
   // Only as many as the cache keeps beside the one read: more would push that one out. A clip of
