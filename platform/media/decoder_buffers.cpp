@@ -1,6 +1,7 @@
 #include "platform/media/decoder_buffers.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,9 +22,24 @@ namespace {
 // Decoders may read up to 16 bytes past a plane and want rows aligned for their SIMD code.
 constexpr std::size_t kPlaneSlack = 16 + 64;
 
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+
+// A block of a large plane starts on a huge page and asks for huge pages: a fresh 4K plane then
+// faults in a few times instead of thousands.
 uint8_t* MapBlock(std::size_t size) {
-  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
+  const bool huge = size >= kHugePage;
+  const std::size_t mapped = huge ? size + kHugePage : size;
+  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return nullptr;
+  auto* start = static_cast<uint8_t*>(memory);
+  if (!huge) return start;
+  const std::size_t lead = (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
+  const auto page = std::size_t(sysconf(_SC_PAGESIZE));
+  const std::size_t used = (size + page - 1) / page * page;
+  if (lead) munmap(start, lead);
+  if (mapped - lead > used) munmap(start + lead + used, mapped - lead - used);
+  madvise(start + lead, used, MADV_HUGEPAGE);
+  return start + lead;
 }
 
 // Each buffer is a mapping of its own: a block given back goes straight to the system instead of

@@ -28,6 +28,7 @@ constexpr int kDecodersPerMovie = 2;  // a clip crossfading into itself reads tw
 // the one frame budget.
 constexpr int kFramesKeptPerMovie = 16;
 constexpr int kDecodeAhead = 4;
+constexpr int kOutgoingAhead = 1;
 // The frames a decoder holds besides its threads' own: references and pictures waiting to be shown.
 constexpr int kReferenceFramesHeld = 6;
 // Decoding ahead goes on only while a frame's bytes, twice over, fit the budget: a decoder taking
@@ -80,18 +81,23 @@ public:
   DecoderPool pool{kDecoders, kDecodersPerMovie};
   FrameCache cache{kDecoders, kFramesKeptPerMovie};
 
+  struct ReadRole {
+    bool alone = false;     // the movie read before was this one
+    bool incoming = false;  // of the two in play, this one came in play last
+  };
   // A read of the owner's frames: it is in play, with the movie read before it (a crossfade's
-  // other clip), and is the most recently used. True when the movie read before was this one.
-  bool NoteReader(const void* owner) {
+  // other clip), and is the most recently used.
+  ReadRole NoteReader(const void* owner) {
     std::lock_guard lock(useMutex_);
     const bool alone = lastReader_ == owner;
     lastReader_ = owner;
+    if (inPlay_[0] != owner && inPlay_[1] != owner) incoming_ = owner;
     if (inPlay_[0] != owner) {
       inPlay_[1] = inPlay_[0];
       inPlay_[0] = owner;
     }
     NoteUseLocked(owner);
-    return alone;
+    return {alone, incoming_ == owner};
   }
   // The owner's next turn is prepared: it counts as used now.
   void NoteUse(const void* owner) {
@@ -104,6 +110,7 @@ public:
     for (auto& playing : inPlay_)
       if (playing == owner) playing = nullptr;
     if (lastReader_ == owner) lastReader_ = nullptr;
+    if (incoming_ == owner) incoming_ = nullptr;
   }
 
   // Whether `wanted` more bytes of frames fit the budget, once the frames that will not be read
@@ -244,6 +251,7 @@ private:
   std::vector<Use> uses_;
   const void* inPlay_[2] = {nullptr, nullptr};
   const void* lastReader_ = nullptr;
+  const void* incoming_ = nullptr;
   uint64_t useClock_ = 0;
 
   std::mutex mutex_;
@@ -342,13 +350,15 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
     std::lock_guard lock(decodeMutex_);
     found = service.cache.Find(this, position, out) || Decode(position, out);
   }
-  const bool alone = service.NoteReader(this);
-  if (found) service.cache.NoteRead(this, position, alone);
+  const auto role = service.NoteReader(this);
+  if (found) service.cache.NoteRead(this, position, role.alone);
   service.MakeRoom(this, 0, true);
-  // Only as many as the cache keeps beside the one read: more would push that one out. A clip of
-  // large frames read in turn with another is mostly the outgoing one, whose frames decoded ahead
-  // would wait for its next turn: it goes one ahead.
-  const int ahead = alone || ThreadsFitting(frameBytes_).frames ? FramesKeptAhead() : std::min(1, FramesKeptAhead());
+  // Only as many as the cache keeps beside the one read: more would push that one out. The
+  // outgoing clip of a crossfade of large frames stops soon, and what it decoded ahead would wait
+  // for its next turn in the budget: it goes one ahead. The incoming clip plays on: it goes as
+  // far ahead as a clip playing alone, so that its reads do not wait for its decoder.
+  const bool outgoing = !role.alone && !role.incoming && !ThreadsFitting(frameBytes_).frames;
+  const int ahead = outgoing ? std::min(kOutgoingAhead, FramesKeptAhead()) : FramesKeptAhead();
   if (ahead > 0 && position + 1 < source_.index.samples.size())
     service.DecodeAhead(shared_from_this(), position, ahead);
   return found;

@@ -14,6 +14,7 @@ extern "C" {
 #include "platform/media/decoder_buffers.h"
 #include "platform/media/frame_budget.h"
 #include "platform/media/movie.h"
+#include "platform/media/frame_scaler.h"
 
 namespace platform {
 namespace {
@@ -71,14 +72,27 @@ public:
       if (!scaler_) return false;
       key_ = key;
     }
-    uint8_t* planes[4] = {target.bits(), nullptr, nullptr, nullptr};
-    int strides[4] = {int(target.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides) <= 0) return false;
+    ff::Frame lent = LendPixels(target);
+    if (!lent || !ScaleFrame(*scaler_, frame, *lent)) return false;
     MakeOpaqueIfAlpha(frame, target);
     return true;
   }
 
 private:
+  // The target's pixels lent to a frame for the scale, which wants one holding its buffer.
+  static ff::Frame LendPixels(QImage& target) {
+    ff::Frame lent = ff::MakeFrame();
+    if (!lent) return nullptr;
+    lent->buf[0] = av_buffer_create(target.bits(), std::size_t(target.sizeInBytes()), [](void*, uint8_t*) {}, nullptr, 0);
+    if (!lent->buf[0]) return nullptr;
+    lent->data[0] = target.bits();
+    lent->linesize[0] = int(target.bytesPerLine());
+    lent->width = target.width();
+    lent->height = target.height();
+    lent->format = kRgb32;
+    return lent;
+  }
+
   struct Key {
     int width = 0, height = 0, format = -1, targetWidth = 0, targetHeight = 0, colorspace = -1;
     bool fullRange = false;
@@ -170,9 +184,8 @@ bool FrameToRgb(const AVFrame& frame, QImage& target) {
 }
 
 ff::Scaler MakeRgbScaler(const AVFrame& frame, QSize source, QSize target) {
-  ff::Scaler scaler(sws_getContext(source.width(), source.height(), AVPixelFormat(frame.format), target.width(),
-                                   target.height(), kRgb32, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT,
-                                   nullptr, nullptr, nullptr));
+  ff::Scaler scaler = MakeFrameScaler({source.width(), source.height(), frame.format, target.width(), target.height(),
+                                       kRgb32, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT});
   // Untagged video is read as BT.601, as the ffmpeg tools do.
   if (scaler && !IsRgbFrame(frame))
     sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(frame.colorspace), IsFullRange(frame) ? 1 : 0,

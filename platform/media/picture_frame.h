@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/media/ffmpeg_util.h"
+#include "platform/media/frame_scaler.h"
 #include "platform/media/picture_qt.h"
 
 namespace platform {
@@ -85,7 +86,7 @@ private:
 
 struct FrameWorkspace {
   FramePool pool;
-  ff::Scaler scaler;
+  CachedFrameScaler scaler;
   RegionToRgb region;  // the parts of other pictures drawn into this one
 };
 FrameWorkspace& WorkspaceOf(Picture& picture);

@@ -125,11 +125,9 @@ void ScaleInto(Picture& target, const Picture& source) {
     const AVFrame& frame = *data.Frame()->frame;
     const auto format = AVPixelFormat(frame.format);
     FrameWorkspace& workspace = WorkspaceOf(target);
-    workspace.scaler.reset(sws_getCachedContext(workspace.scaler.release(), frame.width, frame.height, format,
-                                                width, height, format, kOutputScaling, nullptr, nullptr, nullptr));
-    ff::Frame out = workspace.scaler ? workspace.pool.Get(width, height, format) : nullptr;
-    if (out && sws_scale(workspace.scaler.get(), frame.data, frame.linesize, 0, frame.height, out->data,
-                         out->linesize) > 0) {
+    SwsContext* scaler = workspace.scaler.For({frame.width, frame.height, format, width, height, format, kOutputScaling});
+    ff::Frame out = scaler ? workspace.pool.Get(width, height, format) : nullptr;
+    if (out && ScaleFrame(*scaler, frame, *out)) {
       CopyColourTags(frame, *out);
       auto shown = std::make_shared<DecodedFrame>();
       shown->frame = std::move(out);
