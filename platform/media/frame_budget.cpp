@@ -19,8 +19,8 @@ constexpr std::size_t kMostFrameBytes = std::size_t(896) << 20;
 constexpr std::size_t kLeastFrameBytes = std::size_t(192) << 20;
 
 // The heap is measured at most this often: a read of every frame asks, and mallinfo2 walks every
-// arena of the heap.
-constexpr auto kMeasureEvery = std::chrono::milliseconds(100);
+// arena of the heap, about 2 ms with a render's threads.
+constexpr auto kMeasureEvery = std::chrono::milliseconds(250);
 
 std::atomic<std::size_t> budget{kMostFrameBytes};
 std::atomic<std::chrono::steady_clock::rep> measuredAt{0};

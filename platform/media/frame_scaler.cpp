@@ -22,7 +22,7 @@ int ThreadsFor(const ScaleForm& form) {
 
 }  // namespace
 
-ff::Scaler MakeFrameScaler(const ScaleForm& form) {
+ff::Scaler MakeFrameScaler(const ScaleForm& form, bool wholeFrames) {
   ff::Scaler scaler(sws_alloc_context());
   if (!scaler) return nullptr;
   SwsContext* context = scaler.get();
@@ -33,7 +33,7 @@ ff::Scaler MakeFrameScaler(const ScaleForm& form) {
                    av_opt_set_int(context, "dsth", form.targetHeight, 0) >= 0 &&
                    av_opt_set_int(context, "dst_format", form.targetFormat, 0) >= 0 &&
                    av_opt_set_int(context, "sws_flags", form.flags, 0) >= 0 &&
-                   av_opt_set_int(context, "threads", ThreadsFor(form), 0) >= 0;
+                   av_opt_set_int(context, "threads", wholeFrames ? ThreadsFor(form) : 1, 0) >= 0;
   if (!set || sws_init_context(context, nullptr, nullptr) < 0) return nullptr;
   return scaler;
 }

@@ -13,8 +13,9 @@ struct ScaleForm {
   bool operator==(const ScaleForm&) const = default;
 };
 
-// A scaler for frames of that form, with the threads that pays for; none when swscale has none.
-ff::Scaler MakeFrameScaler(const ScaleForm& form);
+// A scaler for frames of that form, with the threads that pays for (none for a scaler given
+// slices of frames: its calls run on one thread anyway); none when swscale has none.
+ff::Scaler MakeFrameScaler(const ScaleForm& form, bool wholeFrames = true);
 
 // The whole source scaled into the target frame (buffers of its own, or only planes); false when
 // it cannot.

@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "platform/media/decoder_buffers.h"
+#include "platform/media/picture_buffers.h"
 #include "platform/media/frame_budget.h"
 #include "platform/media/movie.h"
 #include "platform/media/frame_scaler.h"
@@ -110,7 +111,7 @@ bool RgbPicturesForTesting() { return rgbPicturesOnly; }
 const QImage& PictureData::Rgb() const {
   if (!rgbPending) return image;
   rgbPending = false;
-  image = QImage(width, height, QImage::Format_RGB32);
+  image = ReusedRgbImage(width, height);
   if (image.isNull()) return image;
   const auto& shown = Frame();
   if (!shown || !FrameToRgb(*shown->frame, image)) image.fill(kBlack);
@@ -183,9 +184,10 @@ bool FrameToRgb(const AVFrame& frame, QImage& target) {
   return converter.Convert(frame, target);
 }
 
-ff::Scaler MakeRgbScaler(const AVFrame& frame, QSize source, QSize target) {
+ff::Scaler MakeRgbScaler(const AVFrame& frame, QSize source, QSize target, bool wholeFrames) {
   ff::Scaler scaler = MakeFrameScaler({source.width(), source.height(), frame.format, target.width(), target.height(),
-                                       kRgb32, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT});
+                                       kRgb32, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT},
+                                      wholeFrames);
   // Untagged video is read as BT.601, as the ffmpeg tools do.
   if (scaler && !IsRgbFrame(frame))
     sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(frame.colorspace), IsFullRange(frame) ? 1 : 0,

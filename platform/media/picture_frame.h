@@ -35,8 +35,8 @@ PicturePtr PictureFromFrame(const AVFrame* frame, int width, int height);
 // BT.601, limited range unless the format says full. False when it cannot.
 bool FrameToRgb(const AVFrame& frame, QImage& target);
 // The scaler FrameToRgb uses for frames of this form, read as `source` columns and rows of the
-// frame and written as `target`; none when swscale has none.
-ff::Scaler MakeRgbScaler(const AVFrame& frame, QSize source, QSize target);
+// frame and written as `target`, given whole frames or slices; none when swscale has none.
+ff::Scaler MakeRgbScaler(const AVFrame& frame, QSize source, QSize target, bool wholeFrames = true);
 // Frames whose format has alpha leave their converted pixels opaque, as a picture's are.
 void MakeOpaqueIfAlpha(const AVFrame& frame, QImage& image);
 

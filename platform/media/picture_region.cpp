@@ -45,7 +45,7 @@ const QImage* RegionToRgb::Convert(const AVFrame& frame, int width, int height) 
   if (!scaler_ || !(key == key_)) {
     // As tall as the frame, though the rows below the region are never given: the vertical
     // filters are then the whole frame's.
-    scaler_ = MakeRgbScaler(frame, QSize(columns, frame.height), QSize(columns, frame.height));
+    scaler_ = MakeRgbScaler(frame, QSize(columns, frame.height), QSize(columns, frame.height), false);
     if (!scaler_) return nullptr;
     key_ = key;
   }
