@@ -11,7 +11,10 @@ cmake --build build-test -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF
 # The sanitizer build runs beside the plain tests at the lowest priority, on the cores they
 # leave idle (tests that wait on a child, a display or a file), and alone once they are done.
-setsid nice -n 19 cmake --build build-asan -j"$jobs" > build-asan/build.log 2>&1 &
+# setsid gives it a scheduling group of its own, which nice alone does not lower: the group's
+# priority is lowered too, else the build takes half the cores from the tests.
+setsid bash -c '{ echo 19 > /proc/self/autogroup; } 2>/dev/null; exec nice -n 19 cmake --build build-asan -j"$1"' \
+  _ "$jobs" > build-asan/build.log 2>&1 &
 asan_build=$!
 trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
 (cd build-test && ctest --output-on-failure -j"$jobs" --timeout 600)
