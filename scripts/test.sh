@@ -5,10 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# Both trees use one folder of fixture movies, which the ffmpeg CLI makes the same for either.
+fixtures="$PWD/build-fixtures"
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
 cmake --build build-test -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
 # The sanitizer build runs beside the plain tests at the lowest priority, on the cores they
 # leave idle (tests that wait on a child, a display or a file), and alone once they are done.
 # setsid gives it a scheduling group of its own, which nice alone does not lower: the group's
