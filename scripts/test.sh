@@ -27,5 +27,7 @@ cat build-asan/build.log
 [ "$build_status" -eq 0 ] || exit "$build_status"
 # Leak checks on, but not for what system libraries keep until exit.
 suppressions="$PWD/tests/lsan.supp"
+# Its tests wait on ffmpeg children and files for a third of their time (one a core kept the cores
+# 70% busy): half as many again as there are cores keep them busy.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions" \
-  ctest --output-on-failure -j"$jobs" --timeout 900)
+  ctest --output-on-failure -j"$((jobs + jobs / 2))" --timeout 900)
