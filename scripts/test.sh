@@ -20,6 +20,8 @@ setsid bash -c '{ echo 19 > /proc/self/autogroup; } 2>/dev/null; exec nice -n 19
 asan_build=$!
 trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
 (cd build-test && ctest --output-on-failure -j"$jobs" --timeout 600)
+# Alone now: its group back to the ordinary priority, beside whatever else the machine runs.
+{ echo 0 > /proc/"$asan_build"/autogroup; } 2>/dev/null || true
 build_status=0
 wait "$asan_build" || build_status=$?
 trap - EXIT
