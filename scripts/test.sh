@@ -5,16 +5,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# Both trees use one folder of fixture movies, which the ffmpeg CLI makes the same for either.
+fixtures="$PWD/build-fixtures"
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
 cmake --build build-test -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
 # The sanitizer build runs beside the plain tests at the lowest priority, on the cores they
 # leave idle (tests that wait on a child, a display or a file), and alone once they are done.
-setsid nice -n 19 cmake --build build-asan -j"$jobs" > build-asan/build.log 2>&1 &
+# setsid gives it a scheduling group of its own, which nice alone does not lower: the group's
+# priority is lowered too, else the build takes half the cores from the tests.
+setsid bash -c '{ echo 19 > /proc/self/autogroup; } 2>/dev/null; exec nice -n 19 cmake --build build-asan -j"$1"' \
+  _ "$jobs" > build-asan/build.log 2>&1 &
 asan_build=$!
 trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
 (cd build-test && ctest --output-on-failure -j"$jobs" --timeout 600)
+# Alone now: its group back to the ordinary priority, beside whatever else the machine runs.
+{ echo 0 > /proc/"$asan_build"/autogroup; } 2>/dev/null || true
 build_status=0
 wait "$asan_build" || build_status=$?
 trap - EXIT
@@ -22,5 +29,7 @@ cat build-asan/build.log
 [ "$build_status" -eq 0 ] || exit "$build_status"
 # Leak checks on, but not for what system libraries keep until exit.
 suppressions="$PWD/tests/lsan.supp"
+# Its tests wait on ffmpeg children and files for a third of their time (one a core kept the cores
+# 70% busy): half as many again as there are cores keep them busy.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$suppressions" \
-  ctest --output-on-failure -j"$jobs" --timeout 900)
+  ctest --output-on-failure -j"$((jobs + jobs / 2))" --timeout 900)

@@ -112,19 +112,21 @@ std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, 
 
 bool MakeNumberedClip(const std::filesystem::path& file, int width, int height, double fps, int frames,
                       int red, const std::vector<std::string>& extraArgs) {
-  std::ostringstream source;
-  source << "color=c=black:s=" << width << "x" << height << ":r=" << fps << ",format=rgb24,geq=r='" << red
-         << "':g='mod(N*8\\,256)':b='floor(N*8/256)*64'";
-  std::vector<std::string> args{"-f", "lavfi", "-i", source.str(), "-frames:v", std::to_string(frames)};
+  std::ostringstream rate;
+  rate << fps;
+  std::vector<std::string> args{"-f", "lavfi", "-i", NumberedClipSource(width, height, rate.str(), red),
+                                "-frames:v", std::to_string(frames)};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   args.push_back(file.string());
   return FfmpegOnce(args);
 }
 
 std::string NumberedClipSource(int width, int height, const std::string& rate, int red) {
+  // The flat colour is worked out on 2 x 2 and copied up: geq's own pixels, without its cost at 4K.
   std::ostringstream source;
-  source << "color=c=black:s=" << width << "x" << height << ":r=" << rate << ",format=rgb24,geq=r='" << red
-         << "':g='mod(N*8\\,256)':b='floor(N*8/256)*64'";
+  source << "color=c=black:s=2x2:r=" << rate << ",format=rgb24,geq=r='" << red
+         << "':g='mod(N*8\\,256)':b='floor(N*8/256)*64',scale=" << width << ":" << height
+         << ":flags=neighbor,setsar=1";
   return source.str();
 }
 

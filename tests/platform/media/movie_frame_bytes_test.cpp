@@ -26,36 +26,50 @@ bool MakeDeepPng(const fs::path& file, const std::string& size) {
                  "-c:v", "png", file.string()});
 }
 
+// One movie a test, so that ctest makes and opens the large ones side by side.
 struct BoundCase {
   const char* name;
-  bool made;
+  bool (*make)(const fs::path& file);
   bool opens;
 };
 
-TEST(MovieFrameBytes, AMovieOpensOnlyWhenItsFrameFitsTheBound) {
+class MovieFrameBytesBound : public ::testing::TestWithParam<BoundCase> {};
+
+TEST_P(MovieFrameBytesBound, AMovieOpensOnlyWhenItsFrameFitsTheBound) {
+  const BoundCase& c = GetParam();
   testsupport::TempDir dir;
-  const BoundCase cases[] = {
-      {"8192x8192.mp4", MakeH264(dir / "8192x8192.mp4", "8192x8192", 1), true},
-      {"8208x8192.mp4", MakeH264(dir / "8208x8192.mp4", "8208x8192", 1), false},
-      // 64-bit pixels: 200 MB fits, 288 MB does not.
-      {"5000x5000.mov", MakeDeepPng(dir / "5000x5000.mov", "5000x5000"), true},
-      {"6000x6000.mov", MakeDeepPng(dir / "6000x6000.mov", "6000x6000"), false},
-      // A GIF's frames are as large as the screen its header claims.
-      {"1000x1000.gif", testsupport::MakeGifClaimingScreen(dir / "1000x1000.gif", 1000, 1000), true},
-      {"11000x11000.gif", testsupport::MakeGifClaimingScreen(dir / "11000x11000.gif", 11000, 11000), false},
-  };
-  for (const BoundCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(c.made) << "the ffmpeg CLI could not make the movie";
-    auto movie = platform::Movie::Open(dir / c.name);
-    EXPECT_EQ(bool(movie), c.opens);
-    if (!movie) continue;
+  const fs::path file = dir / c.name;
+  ASSERT_TRUE(c.make(file)) << "the ffmpeg CLI could not make the movie";
+  auto movie = platform::Movie::Open(file);
+  EXPECT_EQ(bool(movie), c.opens);
+  if (movie) {
     auto picture = movie->MoviePictureFramesMBS(0);
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->Width(), movie->BaseMovieWidth());
   }
+  movie.reset();
   platform::ReleaseIdleMovieFrames();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Movies, MovieFrameBytesBound,
+    ::testing::Values(
+        BoundCase{"8192x8192.mp4", [](const fs::path& f) { return MakeH264(f, "8192x8192", 1); }, true},
+        BoundCase{"8208x8192.mp4", [](const fs::path& f) { return MakeH264(f, "8208x8192", 1); }, false},
+        // 64-bit pixels: 200 MB fits, 288 MB does not.
+        BoundCase{"5000x5000.mov", [](const fs::path& f) { return MakeDeepPng(f, "5000x5000"); }, true},
+        BoundCase{"6000x6000.mov", [](const fs::path& f) { return MakeDeepPng(f, "6000x6000"); }, false},
+        // A GIF's frames are as large as the screen its header claims.
+        BoundCase{"1000x1000.gif",
+                  [](const fs::path& f) { return testsupport::MakeGifClaimingScreen(f, 1000, 1000); }, true},
+        BoundCase{"11000x11000.gif",
+                  [](const fs::path& f) { return testsupport::MakeGifClaimingScreen(f, 11000, 11000); }, false}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      for (char& c : name)
+        if (c == '.') c = '_';
+      return name;
+    });
 
 struct KeptCase {
   const char* size;
