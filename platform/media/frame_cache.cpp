@@ -88,6 +88,9 @@ void FrameCache::NoteRead(const void* owner, std::size_t position, bool readAlon
       // A crossfade reads on from here: the clip's next turn starts at its fade frames, never at
       // the frames it played alone before them.
       kept.done = true;
+    } else if (readAlone && kept.reads > 0 && kept.position < position) {
+      // The clip plays on alone: its next turn starts at frames it has not read yet.
+      kept.done = true;
     }
   }
 }

@@ -30,8 +30,9 @@ public:
   // How many frames one movie may keep.
   int FramesPerMovie() const { return framesPerMovie_; }
   void Forget(const void* owner);
-  // Notes a read of the owner's frame. A frame read again, or read alone (no crossfade) before
-  // the movie went on into a crossfade, is not read once more, and goes first when room is needed.
+  // Notes a read of the owner's frame. A frame read again, read before a later frame the movie
+  // reads alone, or read alone before the movie went on into a crossfade, is not read once more,
+  // and goes first when room is needed.
   void NoteRead(const void* owner, std::size_t position, bool readAlone);
   // Gives back one such frame, of the least recently used movie first; false when none is.
   bool DropDone();
@@ -40,6 +41,7 @@ public:
   std::vector<const void*> Owners();
   void DropUnusedSince(Clock::time_point before);
 
+  void DumpForTrace();
   std::size_t FrameCount();  // for tests
   std::size_t ByteCount();   // for tests
 

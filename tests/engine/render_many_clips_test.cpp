@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/module1.h"
+#include "platform/media/frame_budget.h"
 #include "platform/media/movie.h"
 #include "platform/core/open_files.h"
 #include "tests/engine/render_fixture.h"
@@ -102,21 +103,24 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
   EXPECT_TRUE(Messages().empty());
 }
 
-// Four H.264 clips with keyframes a second apart, one-second steps and crossfades: the
+// Four H.264 clips with keyframes two seconds apart, one-second steps and crossfades: the
 // outgoing clip's fade frames are the first frames of its next turn, decoded once, whatever the
-// frames' size: 4K frames of ten bits keep their fade frames and decoders as small ones do.
+// frames' size: 4K frames of ten bits keep their fade frames and decoders as small ones do, in
+// the room a render into a larger output leaves them (a decoder lost costs up to 49 decodes).
 struct DecodeOnceCase {
   const char* name;
   int width, height;
   const char* pixelFormat;
   int clipFrames, leastOutputFrames;
   const char* slices;  // as cameras cut large frames, so that their decoding shares the cores
+  std::size_t budgetMb;  // 0: the program's own
 };
 
 class RenderDecodeOnceTest : public RenderTest, public ::testing::WithParamInterface<DecodeOnceCase> {
 protected:
   void TearDown() override {
     Module1::scalingbeforeaddtomov = false;
+    platform::SetFrameBudgetForTesting(0);
     RenderTest::TearDown();
   }
 };
@@ -126,12 +130,13 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
   for (int i = 0; i < 4; ++i) {
     auto file = clips.Path() / ("c" + std::to_string(i) + ".mp4");
     ASSERT_TRUE(testsupport::MakeNumberedClip(file, c.width, c.height, 25, c.clipFrames, 40 + 50 * i,
-                                              {"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-slices",
+                                              {"-c:v", "libx264", "-preset", "ultrafast", "-g", "50", "-slices",
                                                c.slices, "-pix_fmt", c.pixelFormat}));
     AddClip(file);
   }
   SetFields("25", "1", "25");
   Module1::scalingbeforeaddtomov = true;  // every size drawn into the 64 x 48 output alike
+  platform::SetFrameBudgetForTesting(c.budgetMb << 20);
   const uint64_t before = platform::FramesDecoded();
   Render();
   const auto out = Decode();
@@ -141,8 +146,8 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
-                         ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400, "1"},
-                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 150, 400, "4"}),
+                         ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400, "1", 0},
+                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
