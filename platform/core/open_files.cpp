@@ -40,6 +40,9 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
 
 int FileDescriptor::Release() { return std::exchange(fd_, -1); }
 
+// Never retried: the descriptor is gone even when close reports EINTR.
+bool FileDescriptor::Close() { return fd_ < 0 || close(Release()) == 0; }
+
 namespace {
 
 FileDescriptor OpenRegularFile(const std::filesystem::path& path) {

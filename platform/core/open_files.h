@@ -21,6 +21,9 @@ public:
   int Get() const { return fd_; }
   explicit operator bool() const { return fd_ >= 0; }
   int Release();
+  // Closes it now; false when the system reports a failure (data written may not have reached
+  // the file).
+  bool Close();
 
 private:
   int fd_ = -1;

@@ -3,38 +3,56 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
+#include <string>
 
 #include "platform/core/folderitem.h"
 #include "platform/core/open_files.h"
+#include "platform/core/output_files.h"
 
 namespace platform {
 
+namespace {
+// Written out in large pieces: a settings log is a few hundred short lines.
+constexpr std::size_t kWriteBytes = 64 * 1024;
+}  // namespace
+
 struct TextOutputStream::Impl {
-  std::ofstream file;
+  FileDescriptor file;
+  std::string pending;   // written, not yet handed to the system
+  bool failed = false;   // a write the system refused; what follows is dropped
   bool written = false;  // what the last close found
+
+  void WritePending() {
+    if (!failed && !WriteWhole(file.Get(), pending.data(), pending.size())) failed = true;
+    pending.clear();
+  }
 };
 
 TextOutputStream::TextOutputStream(const std::filesystem::path& path) : impl_(std::make_unique<Impl>()) {
   KeepRunningPastFileSizeLimit();
-  impl_->file.open(path, std::ios::binary | std::ios::trunc);
+  // Through the regular-file gate: a pipe, socket or device at the path does not open, and
+  // nothing waits for a pipe's reader.
+  impl_->file = CreateRegularFile(path);
 }
 
 TextOutputStream::~TextOutputStream() { Close(); }
 
-bool TextOutputStream::IsOpen() const { return impl_->file.is_open(); }
+bool TextOutputStream::IsOpen() const { return bool(impl_->file); }
 
 void TextOutputStream::Write(const std::string& text) {
-  if (IsOpen()) impl_->file.write(text.data(), std::streamsize(text.size()));
+  if (!IsOpen() || impl_->failed) return;
+  impl_->pending += text;
+  if (impl_->pending.size() >= kWriteBytes) impl_->WritePending();
 }
 
 void TextOutputStream::WriteLine(const std::string& text) { Write(text + "\n"); }
 
-// A failed write or flush leaves the stream's fail bit set; closing flushes what is left.
+// A close that fails may have lost what was written, as a failed write has.
 bool TextOutputStream::Close() {
   if (!IsOpen()) return impl_->written;
-  impl_->file.close();
-  impl_->written = !impl_->file.fail();
+  impl_->WritePending();
+  const bool closed = impl_->file.Close();
+  impl_->written = closed && !impl_->failed;
   return impl_->written;
 }
 

@@ -14,7 +14,7 @@ extern "C" {
 
 namespace platform::ff {
 
-// What a custom AVIOContext reads from: its `opaque`, owned by it and freed with it.
+// What a custom AVIOContext reads from or writes to: its `opaque`, owned by it and freed with it.
 class IoSource {
 public:
   virtual ~IoSource() = default;
@@ -36,10 +36,17 @@ struct InputContextDeleter {
     avformat_close_input(&context);
   }
 };
+// An output that writes through its own AVIOContext owns it too (avio_closep would take its
+// `opaque` for one of FFmpeg's own).
 struct OutputContextDeleter {
   void operator()(AVFormatContext* context) const {
     if (!context) return;
-    if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+    if (context->flags & AVFMT_FLAG_CUSTOM_IO) {
+      IoContext own(context->pb);
+      context->pb = nullptr;
+    } else if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) {
+      avio_closep(&context->pb);
+    }
     avformat_free_context(context);
   }
 };

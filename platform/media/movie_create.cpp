@@ -1,6 +1,5 @@
-#include <fstream>
-
 #include "platform/core/folderitem.h"
+#include "platform/core/output_files.h"
 #include "platform/media/movie_segments.h"
 #include "platform/media/movie_writer.h"
 #include "platform/media/movie_writer_remux.h"
@@ -12,10 +11,9 @@ EditableMoviePtr FolderItem::CreateMovie() {
   auto folder = path_.has_parent_path() ? path_.parent_path() : std::filesystem::path(".");
   if (!std::filesystem::is_directory(folder, failed)) return nullptr;
   writer::RemoveStaleTemporaries(folder);
-  // Made at once, so that the next free name is looked for past this one.
-  std::ofstream file(path_, std::ios::binary | std::ios::trunc);
-  if (!file.is_open()) return nullptr;
-  file.close();
+  // Made at once, so that the next free name is looked for past this one; through the
+  // regular-file gate, so that a pipe at the path fails at once instead of holding the render.
+  if (!CreateRegularFile(path_)) return nullptr;
   return std::make_shared<EditableMovie>(path_);
 }
 

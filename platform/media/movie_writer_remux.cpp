@@ -5,13 +5,14 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "platform/media/ffmpeg_util.h"
 #include "platform/media/file_input.h"
+#include "platform/media/file_output.h"
 #include "platform/core/folderitem.h"
 #include "platform/core/open_files.h"
+#include "platform/core/output_files.h"
 
 namespace platform::writer {
 namespace {
@@ -74,8 +75,7 @@ bool CopyStreams(AVFormatContext& input, const std::filesystem::path& path, std:
     streamMap[i] = out->index;
   }
   if (raw->nb_streams == 0) return Failed(error, "the movie holds no track");
-  if (int code = avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE); code < 0)
-    return Failed(error, ff::ErrorText(code));
+  if (int code = OpenOutputFile(*raw, path); code < 0) return Failed(error, ff::ErrorText(code));
   AVDictionary* options = nullptr;
   if (videoTimeScale > 0) av_dict_set_int(&options, "video_track_timescale", videoTimeScale, 0);
   int code = avformat_write_header(raw, &options);
@@ -99,7 +99,7 @@ bool CopyStreams(AVFormatContext& input, const std::filesystem::path& path, std:
   }
   if (code != AVERROR_EOF) return Failed(error, ff::ErrorText(code));
   if ((code = av_write_trailer(raw)) < 0) return Failed(error, ff::ErrorText(code));
-  if ((code = avio_closep(&raw->pb)) < 0) return Failed(error, ff::ErrorText(code));
+  if ((code = CloseOutputFile(*raw)) < 0) return Failed(error, ff::ErrorText(code));
   return true;
 }
 
@@ -147,16 +147,16 @@ bool CopyRegularFile(const std::filesystem::path& source, const std::filesystem:
   // A copy onto itself would empty the file it reads.
   if (!file || std::filesystem::equivalent(source, destination, unknown)) return false;
   KeepRunningPastFileSizeLimit();
-  std::ofstream out(destination, std::ios::binary | std::ios::trunc);
+  FileDescriptor out = CreateRegularFile(destination);
+  if (!out) return false;
   char chunk[1 << 16];
-  for (int64_t at = 0; out;) {
+  for (int64_t at = 0;;) {
     const ssize_t got = pread(file->Descriptor(), chunk, sizeof chunk, at);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return got == 0 && out.flush().good();
-    out.write(chunk, got);
+    if (got <= 0) return got == 0 && out.Close();
+    if (!WriteWhole(out.Get(), chunk, std::size_t(got))) return false;
     at += got;
   }
-  return false;
 }
 
 std::optional<int64_t> CountVideoSamples(const std::filesystem::path& path) {

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "platform/media/file_output.h"
 #include "platform/media/movie_writer_codecs.h"
 #include "platform/media/picture_frame.h"
 
@@ -95,8 +96,7 @@ bool TrackEncoder::OpenMuxer(const std::filesystem::path& path, const TrackForma
     return Fail("track parameters", code);
   stream_->time_base = encoder_->time_base;
   stream_->avg_frame_rate = encoder_->framerate;
-  if (int code = avio_open(&raw->pb, path.c_str(), AVIO_FLAG_WRITE); code < 0)
-    return Fail("cannot open " + path.string(), code);
+  if (int code = OpenOutputFile(*raw, path); code < 0) return Fail("cannot open " + path.string(), code);
 
   AVDictionary* options = nullptr;
   // Fragments of 0.4 s, flushed at once: with the frames in the queue and the encoder, a killed
@@ -264,8 +264,8 @@ bool TrackEncoder::Finish() {
   if (headerWritten_ && !failed_) {
     if (int code = av_write_trailer(muxer_.get()); code < 0) Fail("cannot finish the movie", code);
   }
-  if (muxer_ && muxer_->pb) {
-    if (int code = avio_closep(&muxer_->pb); code < 0) Fail("cannot finish the movie", code);
+  if (muxer_) {
+    if (int code = CloseOutputFile(*muxer_); code < 0) Fail("cannot finish the movie", code);
   }
   muxer_.reset();
   if (failed_ && headerWritten_ && !fileLost_) CutBackToCompleteFragments();

@@ -1,6 +1,6 @@
 #pragma once
 // Files that are not what their names say: a named pipe and a Unix socket, made in a test's
-// folder, and a watch that sets free whatever blocks on opening such a pipe.
+// folder, and a watch that sets free whatever blocks on opening such a pipe, to read or to write.
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -25,16 +25,17 @@ private:
   bool bound_ = false;
 };
 
-// Once `grace` has passed, opens the pipe for writing and closes it again, over and over: a
-// reader blocked in open() for want of a writer goes on, and the watch counts that it had to.
-// A reader that never blocks is gone again before the grace is over.
+// Once `grace` has passed, opens the other end of the pipe over and over: a reader blocked in
+// open() for want of a writer, or a writer for want of a reader, goes on, and the watch counts
+// that it had to. A writer set free has what it writes read and dropped until it closes the
+// pipe: stop the watch only once it has. Whatever never blocks is gone before the grace is over.
 class PipeWatch {
 public:
   PipeWatch(std::filesystem::path pipe, std::chrono::milliseconds grace);
   ~PipeWatch();
   PipeWatch(const PipeWatch&) = delete;
   PipeWatch& operator=(const PipeWatch&) = delete;
-  // How many times a blocked reader was set free; stops the watch.
+  // How many times a blocked reader or writer was set free; stops the watch.
   int Stop();
 
 private:
