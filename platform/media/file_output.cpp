@@ -13,7 +13,7 @@ namespace platform {
 namespace {
 
 // Large writes: a fragment of a high-bitrate track goes out in a few system calls.
-constexpr int kBufferBytes = 64 * 1024;
+constexpr int kOutputBufferBytes = 64 * 1024;
 
 // FFmpeg 7 hands the bytes to write as const.
 #if LIBAVFORMAT_VERSION_MAJOR >= 61
@@ -27,16 +27,16 @@ struct FileWriter : ff::IoSource {
   FileDescriptor file;
 };
 
-FileDescriptor& FileOf(void* opaque) { return static_cast<FileWriter*>(static_cast<ff::IoSource*>(opaque))->file; }
+FileDescriptor& OutputFileOf(void* opaque) { return static_cast<FileWriter*>(static_cast<ff::IoSource*>(opaque))->file; }
 
-int Write(void* opaque, OutgoingBytes bytes, int size) {
-  if (!WriteWhole(FileOf(opaque).Get(), reinterpret_cast<const char*>(bytes), std::size_t(size)))
+int WriteOutput(void* opaque, OutgoingBytes bytes, int size) {
+  if (!WriteWhole(OutputFileOf(opaque).Get(), reinterpret_cast<const char*>(bytes), std::size_t(size)))
     return AVERROR(errno);
   return size;
 }
 
-int64_t Seek(void* opaque, int64_t offset, int whence) {
-  const int fd = FileOf(opaque).Get();
+int64_t SeekOutput(void* opaque, int64_t offset, int whence) {
+  const int fd = OutputFileOf(opaque).Get();
   whence &= ~AVSEEK_FORCE;
   if (whence == AVSEEK_SIZE) {
     struct stat status {};
@@ -51,9 +51,9 @@ int64_t Seek(void* opaque, int64_t offset, int whence) {
 int OpenOutputFile(AVFormatContext& output, const std::filesystem::path& path) {
   FileDescriptor file = CreateRegularFile(path);
   if (!file) return AVERROR(errno);
-  auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+  auto* buffer = static_cast<unsigned char*>(av_malloc(kOutputBufferBytes));
   if (!buffer) return AVERROR(ENOMEM);
-  ff::IoContext io(avio_alloc_context(buffer, kBufferBytes, 1, nullptr, nullptr, Write, Seek));
+  ff::IoContext io(avio_alloc_context(buffer, kOutputBufferBytes, 1, nullptr, nullptr, WriteOutput, SeekOutput));
   if (!io) {
     av_free(buffer);
     return AVERROR(ENOMEM);
@@ -70,7 +70,7 @@ int CloseOutputFile(AVFormatContext& output) {
   ff::IoContext io(std::exchange(output.pb, nullptr));
   avio_flush(io.get());
   int code = io->error;
-  if (!FileOf(io->opaque).Close() && code >= 0) code = AVERROR(errno);
+  if (!OutputFileOf(io->opaque).Close() && code >= 0) code = AVERROR(errno);
   return code;
 }
 
