@@ -85,4 +85,9 @@ int PipeWatch::Stop() {
   return released_;
 }
 
+mode_t Permissions(const std::filesystem::path& file) {
+  struct stat status {};
+  return stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
 }  // namespace testsupport

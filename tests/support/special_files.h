@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace testsupport {
 
 // A named pipe with no writer; false when the system refuses.
@@ -43,5 +45,20 @@ private:
   std::atomic<int> released_{0};
   std::thread thread_;
 };
+
+// The process's file mode mask for as long as the object lives.
+class Umask {
+public:
+  explicit Umask(mode_t mask) : previous_(umask(mask)) {}
+  ~Umask() { umask(previous_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+private:
+  mode_t previous_;
+};
+
+// The permission bits of `file`, 0 when it cannot be read.
+mode_t Permissions(const std::filesystem::path& file);
 
 }  // namespace testsupport

@@ -25,23 +25,6 @@ std::string ReadText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The process's file mode mask for as long as the object lives.
-class Umask {
-public:
-  explicit Umask(mode_t mask) : previous_(umask(mask)) {}
-  ~Umask() { umask(previous_); }
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-
-private:
-  mode_t previous_;
-};
-
-mode_t Permissions(const fs::path& file) {
-  struct stat status {};
-  return stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
 class TextOutputNotAFile : public testing::Test {
 protected:
   void SetUp() override {
@@ -109,17 +92,17 @@ TEST_F(TextOutputNotAFile, APipeWithAReaderIsRefusedAndGetsNoBytes) {
 }
 
 TEST_F(TextOutputNotAFile, AnOrdinaryPathIsCreatedOrTruncatedAsBefore) {
-  Umask mask(027);
+  testsupport::Umask mask(027);
   ASSERT_TRUE(WriteLog("new.txt"));
   EXPECT_EQ(ReadText(dir / "new.txt"), "first\nsecond");
-  EXPECT_EQ(Permissions(dir / "new.txt"), mode_t(0640)) << "0666 less the umask";
+  EXPECT_EQ(testsupport::Permissions(dir / "new.txt"), mode_t(0640)) << "0666 less the umask";
 
   std::ofstream(dir / "old.txt", std::ios::binary) << std::string(200, 'x');
   fs::permissions(dir / "old.txt", fs::perms::owner_read | fs::perms::owner_write);
   fs::create_symlink(dir / "old.txt", dir / "link to old.txt");
   ASSERT_TRUE(WriteLog("link to old.txt"));
   EXPECT_EQ(ReadText(dir / "old.txt"), "first\nsecond") << "the longer old content is cut";
-  EXPECT_EQ(Permissions(dir / "old.txt"), mode_t(0600)) << "an existing file keeps its mode";
+  EXPECT_EQ(testsupport::Permissions(dir / "old.txt"), mode_t(0600)) << "an existing file keeps its mode";
   EXPECT_EQ(fs::symlink_status(dir / "link to old.txt").type(), fs::file_type::symlink);
 
   fs::create_directory(dir / "locked");

@@ -188,27 +188,10 @@ TEST(MovieWriterNotAFile, AFinishedMovieTakesTheDestinationsPlaceWhateverStoodTh
   }
 }
 
-// The process's file mode mask for as long as the object lives.
-class Umask {
-public:
-  explicit Umask(mode_t mask) : previous_(umask(mask)) {}
-  ~Umask() { umask(previous_); }
-  Umask(const Umask&) = delete;
-  Umask& operator=(const Umask&) = delete;
-
-private:
-  mode_t previous_;
-};
-
-mode_t Permissions(const fs::path& file) {
-  struct stat status {};
-  return stat(file.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
-}
-
 // Ordinary files are written as they always were: new ones 0666 less the umask, an existing one
 // truncated in place with its own mode, and a written movie whole.
 TEST(MovieWriterNotAFile, OrdinaryPathsAreWrittenAsBefore) {
-  Umask mask(027);
+  testsupport::Umask mask(027);
   testsupport::TempDir dir;
   ASSERT_TRUE(testsupport::MakeNumberedClip(dir / "real.mov", 64, 48, 25, 3, 90));
 
@@ -216,12 +199,12 @@ TEST(MovieWriterNotAFile, OrdinaryPathsAreWrittenAsBefore) {
   fs::permissions(dir / "old.mov", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_TRUE(platform::FolderItem(dir / "old.mov").CreateMovie());
   EXPECT_EQ(fs::file_size(dir / "old.mov"), 0u);
-  EXPECT_EQ(Permissions(dir / "old.mov"), mode_t(0600));
+  EXPECT_EQ(testsupport::Permissions(dir / "old.mov"), mode_t(0600));
 
   {
     auto movie = platform::FolderItem(dir / "out.mov").CreateMovie();
     ASSERT_TRUE(movie);
-    EXPECT_EQ(Permissions(dir / "out.mov"), mode_t(0640));
+    EXPECT_EQ(testsupport::Permissions(dir / "out.mov"), mode_t(0640));
     movie->SetTimeScale(2500);
     platform::QTPictureMovieTrackMBS track;
     track.Settings().codec = "png";
@@ -232,14 +215,14 @@ TEST(MovieWriterNotAFile, OrdinaryPathsAreWrittenAsBefore) {
     EXPECT_TRUE(movie->Close());
   }
   EXPECT_EQ(platform::writer::CountVideoSamples(dir / "out.mov"), 3);
-  EXPECT_EQ(Permissions(dir / "out.mov"), mode_t(0640));
+  EXPECT_EQ(testsupport::Permissions(dir / "out.mov"), mode_t(0640));
 
   ASSERT_TRUE(platform::writer::CopyRegularFile(dir / "real.mov", dir / "copy.mov"));
-  EXPECT_EQ(Permissions(dir / "copy.mov"), mode_t(0640));
+  EXPECT_EQ(testsupport::Permissions(dir / "copy.mov"), mode_t(0640));
   EXPECT_EQ(platform::writer::CountVideoSamples(dir / "copy.mov"), 3);
   ASSERT_TRUE(platform::writer::CopyRegularFile(dir / "real.mov", dir / "old.mov"));
   EXPECT_EQ(fs::file_size(dir / "old.mov"), fs::file_size(dir / "real.mov"));
-  EXPECT_EQ(Permissions(dir / "old.mov"), mode_t(0600));
+  EXPECT_EQ(testsupport::Permissions(dir / "old.mov"), mode_t(0600));
 }
 
 }  // namespace
