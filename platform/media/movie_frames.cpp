@@ -31,6 +31,7 @@ constexpr int kDecodeAhead = 4;
 constexpr int kOutgoingAhead = 1;
 // The frames a decoder holds besides its threads' own: references and pictures waiting to be shown.
 constexpr int kReferenceFramesHeld = 6;
+constexpr std::size_t kFramesForEveryMovie = std::size_t(kDecoders) * kReferenceFramesHeld;
 // Decoding ahead goes on only while a frame's bytes, twice over, fit the budget: a decoder taking
 // a frame may hold one more.
 constexpr std::size_t kFramesOfRoomAhead = 2;
@@ -118,11 +119,11 @@ public:
   // the least recently used movie that is not in play and not `reader`, then the spare decoders
   // of a movie with two, then (for the frames a read has just taken, `wanted` 0) the oldest
   // frames the movies in play keep, never their newest.
-  bool MakeRoom(const void* reader, std::size_t wanted, bool giveBack) {
+  bool MakeRoom(const void* reader, std::size_t wanted, bool giveBack, bool dropDone = true) {
     if (giveBack) RefreshFrameBudget();
     for (;;) {
       if (DecoderBufferBytesInUse() + wanted <= FrameBudget()) return true;
-      if (cache.DropDone()) continue;
+      if (dropDone && cache.DropDone()) continue;
       if (!giveBack) return false;
       if (const void* owner = LeastRecentlyUsedOther(reader)) {
         cache.Forget(owner);
@@ -377,12 +378,16 @@ void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsk
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
   const std::size_t end = std::min(source_.index.samples.size(), first + std::size_t(count));
+  // Where the budget holds fewer frames than every kept movie's references, a frame decoded ahead
+  // in place of one given back grows the decoders past it, and a waiting clip loses its decoder:
+  // decoding ahead then waits for a read to make room.
+  const bool dropDone = FrameBudget() >= frameBytes_ * kFramesForEveryMovie;
   for (std::size_t next = first; next < end; ++next) {
     if (asked_.load() != whileAsked) return;
     std::lock_guard lock(decodeMutex_);
     if (service.cache.Has(this, next)) continue;
     // Frames decoded ahead never push out what another movie keeps.
-    if (!service.MakeRoom(this, frameBytes_ * kFramesOfRoomAhead, false) || !Decode(next, nullptr)) return;
+    if (!service.MakeRoom(this, frameBytes_ * kFramesOfRoomAhead, false, dropDone) || !Decode(next, nullptr)) return;
   }
 }
 
