@@ -41,7 +41,6 @@ public:
   std::vector<const void*> Owners();
   void DropUnusedSince(Clock::time_point before);
 
-  void DumpForTrace();
   std::size_t FrameCount();  // for tests
   std::size_t ByteCount();   // for tests
 
