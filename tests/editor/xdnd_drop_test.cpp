@@ -56,12 +56,26 @@ public:
           return true;
         },
         std::chrono::seconds(20));
-    if (!found) return false;
+    if (!found) {
+      why_ = State() + "; windows: " + X({"xwininfo", "-root", "-tree"}).output;
+      return false;
+    }
     const std::string info = X({"xwininfo", "-id", window_}).output;
     const std::size_t at = info.find("Height:");
+    why_ = info;
     if (at == std::string::npos) return false;
     menuHeight_ = std::atoi(info.c_str() + at + 7) - 671;
     return menuHeight_ >= 0;
+  }
+  // Why FindWindow failed.
+  const std::string& Why() const { return why_; }
+
+  // Whether the program still runs, or how it ended and what it printed.
+  std::string State() {
+    if (!program_.waitForFinished(1000)) return "the program runs";
+    const bool crashed = program_.exitStatus() == QProcess::CrashExit;
+    return "the program ended " + (crashed ? std::string("by a signal") : "with " + std::to_string(program_.exitCode())) +
+           ", printing: " + program_.readAllStandardError().toStdString();
   }
 
   // Runs an X client on the server, with the display set.
@@ -97,6 +111,7 @@ private:
   std::string display_;
   QProcess program_;
   std::string window_;
+  std::string why_;
   int menuHeight_ = 0;
 };
 
@@ -109,7 +124,7 @@ protected:
     server = std::make_unique<XvfbServer>();
     ASSERT_TRUE(server->Ready());
     program = std::make_unique<ProgramUnderXvfb>(server->Name());
-    ASSERT_TRUE(program->FindWindow()) << "no window named Kovrel appeared";
+    ASSERT_TRUE(program->FindWindow()) << "no window named Kovrel appeared: " << program->Why();
   }
 
   bool MakeClip(const std::filesystem::path& file, int red) const {

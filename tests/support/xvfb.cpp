@@ -17,7 +17,9 @@ bool ProgramsInstalled(const std::vector<std::string>& programs) {
 }
 
 XvfbServer::XvfbServer() {
-  server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+  // Without -noreset the server resets each time its last client leaves and drops any client that
+  // connects meanwhile: a program starting while an xdotool probe ends would lose its display.
+  server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
   if (!server_.waitForStarted(5000)) return;
   WaitFor(
       [&] {
