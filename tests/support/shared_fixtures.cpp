@@ -100,7 +100,7 @@ fs::path SharedFfmpegFile(std::vector<std::string> args, const std::string& exte
   // looks finished.
   const fs::path part = folder / (".part-" + std::to_string(getpid()) + "-" + name);
   args.push_back(part.string());
-  const bool made = Ffmpeg(args);
+  const bool made = FfmpegUncached(args);
   if (made) fs::rename(part, file, error);
   if (!made || error) {
     fs::remove(part, error);

@@ -58,10 +58,36 @@ CommandResult Run(const std::vector<std::string>& argv) {
   return result;
 }
 
-bool Ffmpeg(const std::vector<std::string>& args) {
+bool FfmpegUncached(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"ffmpeg", "-y", "-nostdin", "-loglevel", "error"};
   argv.insert(argv.end(), args.begin(), args.end());
   return Run(argv).status == 0;
+}
+
+namespace {
+
+// True when every input is a lavfi graph, nothing but the last argument names a file, and that
+// one is a single movie: what such a command makes depends on its arguments alone.
+bool MadeFromArgumentsAlone(const std::vector<std::string>& args) {
+  if (args.size() < 2) return false;
+  const std::filesystem::path output = args.back();
+  const std::string name = output.filename().string();
+  if (name.empty() || name == "-" || name.find('%') != std::string::npos || !output.has_extension() ||
+      output.string().rfind("/dev/", 0) == 0)
+    return false;
+  std::error_code error;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    const bool graph = i >= 3 && args[i - 1] == "-i" && args[i - 3] == "-f" && args[i - 2] == "lavfi";
+    if (args[i] == "-i" && !(i >= 2 && args[i - 2] == "-f" && args[i - 1] == "lavfi")) return false;
+    if (!graph && args[i].find('/') != std::string::npos && std::filesystem::exists(args[i], error)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Ffmpeg(const std::vector<std::string>& args) {
+  return MadeFromArgumentsAlone(args) ? FfmpegOnce(args) : FfmpegUncached(args);
 }
 
 bool MakeGifClaimingScreen(const std::filesystem::path& file, int width, int height) {

@@ -46,8 +46,12 @@ struct CommandResult {
 // Runs argv directly (no shell); standard error goes to /dev/null.
 CommandResult Run(const std::vector<std::string>& argv);
 
-// Runs `ffmpeg -y -loglevel error <args>`; true on success.
+// Runs `ffmpeg -y -loglevel error <args>`; true on success. A movie made from lavfi sources
+// alone is made once per build tree and copied after (FfmpegOnce): both test builds and every
+// rerun get the same bytes without paying for the generator again.
 bool Ffmpeg(const std::vector<std::string>& args);
+// The same, always run: for what FfmpegOnce itself makes.
+bool FfmpegUncached(const std::vector<std::string>& args);
 
 // ffprobe -show_entries for the first video stream, as key=value text.
 std::string FfprobeStream(const std::filesystem::path& file, const std::string& entries);
