@@ -1,10 +1,12 @@
 #include "tests/support/support.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,32 +31,55 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-CommandResult Run(const std::vector<std::string>& argv) {
-  CommandResult result;
+namespace {
+
+// Starts argv with its standard output on a pipe and its standard error on /dev/null; -1 when it
+// cannot. posix_spawn, not fork: a test process holding frames and sanitizer shadow would have
+// its page tables copied for every ffmpeg it starts.
+pid_t Spawn(const std::vector<std::string>& argv, int& output) {
   int pipeEnds[2];
-  if (argv.empty() || pipe(pipeEnds) != 0) return result;
-  pid_t child = fork();
-  if (child < 0) return result;
-  if (child == 0) {
-    dup2(pipeEnds[1], 1);
-    int devnull = open("/dev/null", O_WRONLY);
-    if (devnull >= 0) dup2(devnull, 2);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    std::vector<char*> args;
-    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  if (argv.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  pid_t child = -1;
+  if (posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ) != 0) child = -1;
+  posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
+  if (child < 0) {
+    close(pipeEnds[0]);
+    return -1;
+  }
+  output = pipeEnds[0];
+  return child;
+}
+
+// Reads the child's output to its end, hands each piece to `take`, and answers its exit status.
+template <typename Take>
+int ReadToEnd(pid_t child, int output, Take take) {
   std::array<char, 65536> buffer;
   ssize_t got;
-  while ((got = read(pipeEnds[0], buffer.data(), buffer.size())) > 0) result.output.append(buffer.data(), got);
-  close(pipeEnds[0]);
+  while ((got = read(output, buffer.data(), buffer.size())) > 0 || (got < 0 && errno == EINTR))
+    if (got > 0) take(buffer.data(), std::size_t(got));
+  close(output);
   int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+CommandResult Run(const std::vector<std::string>& argv) {
+  CommandResult result;
+  int output = -1;
+  const pid_t child = Spawn(argv, output);
+  if (child < 0) return result;
+  result.status = ReadToEnd(child, output, [&](const char* data, std::size_t size) { result.output.append(data, size); });
   return result;
 }
 
@@ -120,19 +145,26 @@ std::vector<double> FfprobeFrameTimes(const std::filesystem::path& file) {
 
 std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, int& height,
                                  int& frameCount) {
-  std::istringstream size(FfprobeStream(file, "width,height"));
+  std::istringstream size(FfprobeStream(file, "width,height,nb_frames"));
   width = height = frameCount = 0;
+  long long counted = 0;  // N/A in some containers
   for (std::string line; std::getline(size, line);) {
     if (line.rfind("width=", 0) == 0) width = std::atoi(line.c_str() + 6);
     if (line.rfind("height=", 0) == 0) height = std::atoi(line.c_str() + 7);
+    if (line.rfind("nb_frames=", 0) == 0) counted = std::atoll(line.c_str() + 10);
   }
-  auto raw = Run({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", file.string(), "-map", "0:v:0",
-                  "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"})
-                 .output;
-  std::size_t frameBytes = std::size_t(width) * height * 3;
-  if (frameBytes > 0) frameCount = int(raw.size() / frameBytes);
-  std::vector<uint8_t> rgb(raw.size());
-  if (!raw.empty()) std::memcpy(rgb.data(), raw.data(), raw.size());  // a long render is many megabytes
+  // Straight into the frames' buffer, sized from the stream's frame count where it has one: a
+  // long render is many megabytes.
+  std::vector<uint8_t> rgb;
+  const std::size_t frameBytes = std::size_t(width) * height * 3;
+  if (counted > 0 && counted < 100000) rgb.reserve(std::size_t(counted + 1) * frameBytes);
+  int output = -1;
+  const pid_t child = Spawn({"ffmpeg", "-nostdin", "-loglevel", "error", "-i", file.string(), "-map", "0:v:0",
+                             "-vsync", "passthrough", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"},
+                            output);
+  if (child >= 0)
+    ReadToEnd(child, output, [&](const char* data, std::size_t size) { rgb.insert(rgb.end(), data, data + size); });
+  if (frameBytes > 0) frameCount = int(rgb.size() / frameBytes);
   return rgb;
 }
 
