@@ -117,13 +117,9 @@ bool FrameCache::DropOldest(const void* owner) {
   std::lock_guard lock(mutex_);
   auto movie = std::find_if(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner == owner; });
   if (movie == kept_.end() || movie->frames.size() < 2) return false;
-  // A frame already read before one decoded ahead and not read yet: the decoder has gone past
-  // that one, and reading it again would cost a seek and the decodes from the keyframe.
-  auto chosen = std::find_if(movie->frames.begin(), movie->frames.end() - 1, [](const Kept& k) { return k.reads > 0; });
-  if (chosen == movie->frames.end() - 1) chosen = movie->frames.begin();
-  movie->bytes -= chosen->bytes;
-  dropped = std::move(chosen->frame);
-  movie->frames.erase(chosen);
+  movie->bytes -= movie->frames.front().bytes;
+  dropped = std::move(movie->frames.front().frame);
+  movie->frames.erase(movie->frames.begin());
   return true;
 }
 

@@ -36,8 +36,7 @@ public:
   void NoteRead(const void* owner, std::size_t position, bool readAlone);
   // Gives back one such frame, of the least recently used movie first; false when none is.
   bool DropDone();
-  // Gives back the owner's oldest frame already read, else its oldest, never its newest; false
-  // when it keeps one or none.
+  // Gives back the owner's oldest frame but its newest; false when it keeps one or none.
   bool DropOldest(const void* owner);
   std::vector<const void*> Owners();
   void DropUnusedSince(Clock::time_point before);
