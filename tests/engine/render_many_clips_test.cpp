@@ -114,6 +114,7 @@ struct DecodeOnceCase {
   int clipFrames, leastOutputFrames;
   const char* slices;  // as cameras cut large frames, so that their decoding shares the cores
   std::size_t budgetMb;  // 0: the program's own
+  double mostPerFrame;
 };
 
 class RenderDecodeOnceTest : public RenderTest, public ::testing::WithParamInterface<DecodeOnceCase> {
@@ -142,12 +143,15 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
   const auto out = Decode();
   ASSERT_GT(out.frames, c.leastOutputFrames);
   const double perFrame = double(platform::FramesDecoded() - before) / out.frames;
-  EXPECT_LT(perFrame, 1.3) << "decoded " << platform::FramesDecoded() - before << " for " << out.frames;
+  EXPECT_LT(perFrame, c.mostPerFrame) << "decoded " << platform::FramesDecoded() - before << " for " << out.frames;
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
-                         ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400, "1", 0},
-                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768}),
+                         ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400, "1", 0, 1.3},
+                                           // A quiet machine gives about 1.14 and a waiting clip losing
+                                           // its decoder 1.48; on a loaded one decoding ahead falls
+                                           // behind the reads and decodes some frames twice (1.39).
+                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768, 1.42}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
