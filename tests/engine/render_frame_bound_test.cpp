@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "tests/engine/render_fixture.h"
-#include "tests/support/shared_fixtures.h"
 
 namespace {
 
@@ -13,9 +12,9 @@ namespace fs = std::filesystem;
 constexpr std::array<int, 3> kBigColour{0x30, 0x70, 0xC0};
 
 bool MakeFlatH264(const fs::path& file, const std::string& size) {
-  return testsupport::FfmpegOnce({"-f", "lavfi", "-i", "color=c=0x3070C0:r=25:s=" + size + ",format=yuv420p",
-                                  "-frames:v", "2", "-c:v", "libx264", "-preset", "ultrafast", "-tune",
-                                  "zerolatency", file.string()});
+  return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=0x3070C0:r=25:s=" + size + ",format=yuv420p",
+                              "-frames:v", "2", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
+                              file.string()});
 }
 
 TEST_F(RenderTest, AClipPastTheBoundAsDecodersMeasureItLeavesTheListAndOneUnderItShows) {

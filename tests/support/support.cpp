@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -102,9 +101,12 @@ bool MadeFromArgumentsAlone(const std::vector<std::string>& args) {
     return false;
   std::error_code error;
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    const bool graph = i >= 3 && args[i - 1] == "-i" && args[i - 3] == "-f" && args[i - 2] == "lavfi";
-    if (args[i] == "-i" && !(i >= 2 && args[i - 2] == "-f" && args[i - 1] == "lavfi")) return false;
-    if (!graph && args[i].find('/') != std::string::npos && std::filesystem::exists(args[i], error)) return false;
+    if (args[i] == "-i") {
+      if (i < 2 || args[i - 2] != "-f" || args[i - 1] != "lavfi") return false;
+      ++i;  // the graph: its slashes divide, they name no file
+    } else if (args[i].find('/') != std::string::npos && std::filesystem::exists(args[i], error)) {
+      return false;
+    }
   }
   return true;
 }

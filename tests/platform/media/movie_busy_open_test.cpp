@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "platform/media/movie.h"
-#include "tests/support/shared_fixtures.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -58,8 +57,8 @@ bool MakeManyTinyFrames(const fs::path& folder, const fs::path& file) {
 }
 
 bool MakeThreeHugeFrames(const fs::path& file) {
-  return testsupport::FfmpegOnce({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3",
-                                  "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
+  return Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:s=8192x8192:r=25", "-frames:v", "3", "-c:v", "libx264",
+                 "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
 }
 
 TEST(MovieBusyOpen, SlowMoviesOpenOnACoreSharedWithABusyThread) {

@@ -8,7 +8,6 @@
 
 #include "platform/media/frame_bound.h"
 #include "platform/media/movie.h"
-#include "tests/support/shared_fixtures.h"
 #include "tests/support/support.h"
 
 namespace {
@@ -20,9 +19,9 @@ constexpr uint32_t kColour = 0x3070C0;
 // One frame of one flat colour, cheap to encode and decode even at 8K.
 bool MakeFlatH264(const fs::path& file, int width, int height) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
-  return testsupport::FfmpegOnce({"-f", "lavfi", "-i", "color=c=0x3070C0:r=25:s=" + size + ",format=yuv420p",
-                                  "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast", "-tune",
-                                  "zerolatency", file.string()});
+  return testsupport::Ffmpeg({"-f", "lavfi", "-i", "color=c=0x3070C0:r=25:s=" + size + ",format=yuv420p",
+                              "-frames:v", "1", "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency",
+                              file.string()});
 }
 
 bool NearColour(uint32_t actual, uint32_t expected) {

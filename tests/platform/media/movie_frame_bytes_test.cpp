@@ -9,22 +9,21 @@
 
 #include "platform/media/frame_budget.h"
 #include "platform/media/movie.h"
-#include "tests/support/shared_fixtures.h"
 #include "tests/support/support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FfmpegOnce;
+using testsupport::Ffmpeg;
 
 bool MakeH264(const fs::path& file, const std::string& size, int frames) {
-  return FfmpegOnce({"-f", "lavfi", "-i", "color=c=gray:r=25:s=" + size, "-frames:v", std::to_string(frames), "-c:v",
-                     "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
+  return Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:r=25:s=" + size, "-frames:v", std::to_string(frames), "-c:v",
+                 "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", file.string()});
 }
 
 bool MakeDeepPng(const fs::path& file, const std::string& size) {
-  return FfmpegOnce({"-f", "lavfi", "-i", "color=c=gray:r=25:s=" + size, "-frames:v", "1", "-pix_fmt", "rgba64be",
-                     "-c:v", "png", file.string()});
+  return Ffmpeg({"-f", "lavfi", "-i", "color=c=gray:r=25:s=" + size, "-frames:v", "1", "-pix_fmt", "rgba64be",
+                 "-c:v", "png", file.string()});
 }
 
 // One movie a test, so that ctest makes and opens the large ones side by side.
