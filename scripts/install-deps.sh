@@ -4,7 +4,7 @@ set -euo pipefail
 # fonts-dejavu-core: the default font, which the main window's caption sizes are chosen to fit.
 packages=(build-essential cmake pkg-config qt6-base-dev libgl-dev
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev ffmpeg
-  googletest libgtest-dev xvfb xauth x11-utils xdotool libx11-dev openbox
+  ninja-build googletest libgtest-dev xvfb xauth x11-utils xdotool libx11-dev openbox
   fonts-dejavu-core)
 missing=()
 for package in "${packages[@]}"; do

@@ -8,17 +8,23 @@ jobs=$(nproc)
 # Both trees use one folder of fixture movies, which the ffmpeg CLI makes the same for either.
 fixtures="$PWD/build-fixtures"
 export QT_QPA_PLATFORM=offscreen
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
-cmake --build build-test -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
-# The sanitizer build runs beside the plain tests at the lowest priority, on the cores they
-# leave idle (tests that wait on a child, a display or a file), and alone once they are done.
-# setsid gives it a scheduling group of its own, which nice alone does not lower: the group's
-# priority is lowered too, else the build takes half the cores from the tests.
+# Ninja compiles a program's sources while the libraries it links are still being built, where
+# make builds target after target; a tree configured before keeps the generator it has.
+generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
+cmake $(generator build-test) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON \
+  -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
+cmake $(generator build-asan) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF \
+  -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
+# The sanitizer build runs beside the plain build and then its tests at the lowest priority, on
+# the cores they leave idle (a build waiting on its longest units, tests that wait on a child, a
+# display or a file), and alone once they are done. setsid gives it a scheduling group of its
+# own, which nice alone does not lower: the group's priority is lowered too, else the build
+# takes half the cores from the tests.
 setsid bash -c '{ echo 19 > /proc/self/autogroup; } 2>/dev/null; exec nice -n 19 cmake --build build-asan -j"$1"' \
   _ "$jobs" > build-asan/build.log 2>&1 &
 asan_build=$!
 trap 'kill -- -"$asan_build" 2>/dev/null || true' EXIT
+cmake --build build-test -j"$jobs"
 (cd build-test && ctest --output-on-failure -j"$jobs" --timeout 600)
 # Alone now: its group back to the ordinary priority, beside whatever else the machine runs.
 { echo 0 > /proc/"$asan_build"/autogroup; } 2>/dev/null || true
