@@ -11,10 +11,12 @@ export QT_QPA_PLATFORM=offscreen
 # Ninja compiles a program's sources while the libraries it links are still being built, where
 # make builds target after target; a tree configured before keeps the generator it has.
 generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
-cmake $(generator build-test) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKOVREL_BENCH=ON \
-  -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
-cmake $(generator build-asan) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF \
-  -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
+# Line tables are all that a backtrace or a sanitizer report reads: full debug information would
+# cost the two builds a sixth more.
+cmake $(generator build-test) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKOVREL_BENCH=ON -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
+cmake $(generator build-asan) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+  -DKOVREL_SANITIZE=ON -DKOVREL_BENCH=OFF -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
 # The sanitizer build runs beside the plain build and then its tests at the lowest priority, on
 # the cores they leave idle (a build waiting on its longest units, tests that wait on a child, a
 # display or a file), and alone once they are done. setsid gives it a scheduling group of its
