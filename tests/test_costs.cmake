@@ -3,7 +3,7 @@
 # first, by the longer of its two trees' times (the sanitizer tree's long tests are not the plain
 # tree's); a name not present (a filtered run, a renamed test) is passed over.
 set(kovrel_long_tests
-  RenderManyClips.ElevenHundredClipsRenderUnderAThousandOpenFiles
+  RenderManyClips.MoreClipsThanOpenFilesRenderUnderTheLimit
   LastFragment/RenderDamagedTimes.TheGoodClipsFramesAreAllWritten/FarPastTheScale
   FrameSizes/RenderDecodeOnceTest.AboutOneDecodedFramePerOutputFrame/FourK10Bit
   RenderTest.AClipPastTheBoundAsDecodersMeasureItLeavesTheListAndOneUnderItShows

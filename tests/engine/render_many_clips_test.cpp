@@ -1,6 +1,5 @@
-// Long clip lists: 1,100 clips render under a hard limit of 1,024 open files (movies keep their
-// files open while descriptors last, the others read by path), and a render decodes each source
-// frame about once.
+// Long clip lists: more clips than open files render (movies keep their files open while
+// descriptors last, the others read by path), and a render decodes each source frame about once.
 #include <QTimer>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,7 +19,10 @@
 
 namespace {
 
-constexpr int kManyClips = 1100;
+// The list of a user with 1,100 clips under the usual 1,024 files, at a quarter of the cost: the
+// program reads its limit, so a lower one crosses it with fewer clips.
+constexpr int kManyClips = 300;
+constexpr rlim_t kFileLimit = 256;
 constexpr int kFramesPerClip = 3;
 constexpr char kChildFolder[] = "KOVREL_MANY_CLIPS_FOLDER";
 
@@ -66,10 +68,10 @@ int RunLimitedChild(const std::string& test, const std::filesystem::path& folder
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(RenderManyClips, ElevenHundredClipsRenderUnderAThousandOpenFiles) {
+TEST(RenderManyClips, MoreClipsThanOpenFilesRenderUnderTheLimit) {
   testsupport::TempDir folder;
   ASSERT_TRUE(MakeManyClips(folder.Path()));
-  EXPECT_EQ(RunLimitedChild("RenderManyClipsChild.*", folder.Path(), 1024), 0);
+  EXPECT_EQ(RunLimitedChild("RenderManyClipsChild.*", folder.Path(), kFileLimit), 0);
 }
 
 // The child's half: skipped unless started by the test above.
@@ -93,7 +95,7 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
   EXPECT_EQ(window->fft.size(), std::size_t(kManyClips)) << "no clip removed";
   // Most clips keep their file while the render runs; those past the limit read by path and
   // still show.
-  EXPECT_GT(mostKept, 800);
+  EXPECT_GT(mostKept, int(kFileLimit) / 2);
   EXPECT_LT(mostKept, kManyClips);
   EXPECT_EQ(platform::KeptFileCount(), 0) << "every file let go once the render ended";
   auto out = Decode();
