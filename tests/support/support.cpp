@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/media/ffmpeg_util.h"
 #include "platform/media/movie.h"
 #include "tests/support/shared_fixtures.h"
 
@@ -145,16 +146,35 @@ std::vector<double> FfprobeFrameTimes(const std::filesystem::path& file) {
   return times;
 }
 
+namespace {
+
+// The first video stream's width, height and frame count (0 where the container has none), read
+// by FFmpeg's demuxer as ffprobe reads them, in this process: most renders a test makes are read
+// back, and starting ffprobe costs a fifth of a second of a core.
+void ProbeVideoStream(const std::filesystem::path& file, int& width, int& height, long long& frames) {
+  width = height = 0;
+  frames = 0;
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, file.c_str(), nullptr, nullptr) < 0) return;
+  const platform::ff::InputContext input(opened);
+  if (avformat_find_stream_info(input.get(), nullptr) < 0) return;
+  for (unsigned i = 0; i < input->nb_streams; ++i) {
+    const AVStream& stream = *input->streams[i];
+    if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    width = stream.codecpar->width;
+    height = stream.codecpar->height;
+    frames = stream.nb_frames;
+    return;
+  }
+}
+
+}  // namespace
+
 std::vector<uint8_t> DecodeRgb24(const std::filesystem::path& file, int& width, int& height,
                                  int& frameCount) {
-  std::istringstream size(FfprobeStream(file, "width,height,nb_frames"));
-  width = height = frameCount = 0;
-  long long counted = 0;  // N/A in some containers
-  for (std::string line; std::getline(size, line);) {
-    if (line.rfind("width=", 0) == 0) width = std::atoi(line.c_str() + 6);
-    if (line.rfind("height=", 0) == 0) height = std::atoi(line.c_str() + 7);
-    if (line.rfind("nb_frames=", 0) == 0) counted = std::atoll(line.c_str() + 10);
-  }
+  frameCount = 0;
+  long long counted = 0;
+  ProbeVideoStream(file, width, height, counted);
   // Straight into the frames' buffer, sized from the stream's frame count where it has one: a
   // long render is many megabytes.
   std::vector<uint8_t> rgb;
