@@ -12,7 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 # make builds target after target; a tree configured before keeps the generator it has.
 generator() { [ -f "$1/CMakeCache.txt" ] || echo "-GNinja"; }
 # Line tables are all that a backtrace or a sanitizer report reads: full debug information would
-# cost the two builds a sixth more.
+# cost the two builds an eighth more.
 cmake $(generator build-test) -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DKOVREL_BENCH=ON -DKOVREL_FIXTURE_CACHE_DIR="$fixtures"
 cmake $(generator build-asan) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
