@@ -19,7 +19,7 @@
 
 namespace {
 
-// The list of a user with 1,100 clips under the usual 1,024 files, at a quarter of the cost: the
+// The list of a user with 1,100 clips under the usual 1,024 files, at a ninth of the cost: the
 // program reads its limit, so a lower one crosses it with fewer clips.
 constexpr int kManyClips = 300;
 constexpr rlim_t kFileLimit = 256;
