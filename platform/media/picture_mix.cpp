@@ -48,6 +48,22 @@ bool SameForm(const AVFrame& a, const AVFrame& b) {
          SameCoefficients(a.colorspace, b.colorspace);
 }
 
+// The form a frame is scaled into for the output: its own, but 8 bits a sample for deeper YUV.
+// The output is 8-bit, and 8-bit planes crossfade and encode as they are, where deeper ones would
+// be converted to 32-bit pixels for each crossfade and again for the encoder.
+AVPixelFormat ScaledFormat(AVPixelFormat format) {
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+  constexpr auto kNotYuv = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL;
+  if (!descriptor || (descriptor->flags & kNotYuv) || descriptor->nb_components != 3 ||
+      descriptor->comp[0].depth <= 8)
+    return format;
+  if (descriptor->log2_chroma_h == 0)
+    return descriptor->log2_chroma_w == 0 ? AV_PIX_FMT_YUV444P
+           : descriptor->log2_chroma_w == 1 ? AV_PIX_FMT_YUV422P
+                                            : format;
+  return descriptor->log2_chroma_w == 1 && descriptor->log2_chroma_h == 1 ? AV_PIX_FMT_YUV420P : format;
+}
+
 void CopyColourTags(const AVFrame& from, AVFrame& to) {
   to.color_range = from.color_range;
   to.colorspace = from.colorspace;
@@ -124,9 +140,10 @@ void ScaleInto(Picture& target, const Picture& source) {
   if (data.Frame() && !RgbPicturesForTesting()) {
     const AVFrame& frame = *data.Frame()->frame;
     const auto format = AVPixelFormat(frame.format);
+    const AVPixelFormat scaled = ScaledFormat(format);
     FrameWorkspace& workspace = WorkspaceOf(target);
-    SwsContext* scaler = workspace.scaler.For({frame.width, frame.height, format, width, height, format, kOutputScaling});
-    ff::Frame out = scaler ? workspace.pool.Get(width, height, format) : nullptr;
+    SwsContext* scaler = workspace.scaler.For({frame.width, frame.height, format, width, height, scaled, kOutputScaling});
+    ff::Frame out = scaler ? workspace.pool.Get(width, height, scaled) : nullptr;
     if (out && ScaleFrame(*scaler, frame, *out)) {
       CopyColourTags(frame, *out);
       auto shown = std::make_shared<DecodedFrame>();

@@ -32,10 +32,11 @@ void ExpectSamePictures(const RenderTest::Decoded& yuv, const RenderTest::Decode
 
 struct OutputCase {
   std::string codec;
-  int tolerance;     // levels per channel
-  bool takesYuv;     // the codec's own pixel format is the clips' 4:2:0
+  int tolerance;          // levels per channel
+  bool takesYuv;          // the codec's own pixel format is the clips' 4:2:0
+  std::string scaledClip;  // the pixel format of the clip that is scaled
 };
-void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.codec; }
+void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.codec << " " << c.scaledClip; }
 
 class RenderYuvTest : public RenderTest, public ::testing::WithParamInterface<OutputCase> {
 public:
@@ -45,19 +46,19 @@ public:
   }
 
   // H.264 4:2:0 clips as cameras give them, of colours changing from frame to frame; b is
-  // larger than the output and gets scaled. The colours stay inside what 4:2:0 holds without
-  // clipping a channel: a clipped channel would make a mix of the planes differ from a mix of
-  // the converted pixels by more than rounding.
-  void MakeClip(const std::string& name, int red, int width, int height) {
+  // larger than the output and gets scaled, and may have 10-bit samples. The colours stay inside
+  // what 4:2:0 holds without clipping a channel: a clipped channel would make a mix of the planes
+  // differ from a mix of the converted pixels by more than rounding.
+  void MakeClip(const std::string& name, int red, int width, int height, const std::string& format = "yuv420p") {
     std::ostringstream source;
     source << "color=c=black:s=" << width << "x" << height << ":r=25,format=rgb24,geq=r='" << red
            << "':g='40+N*4':b='200-N*3'";
     ASSERT_TRUE(testsupport::Ffmpeg({"-f", "lavfi", "-i", source.str(), "-frames:v", "45", "-c:v", "libx264",
-                                     "-qp", "0", "-pix_fmt", "yuv420p", (clips.Path() / name).string()}));
+                                     "-qp", "0", "-pix_fmt", format, (clips.Path() / name).string()}));
   }
   void MakeClips() {
     MakeClip("a.mp4", 200, 64, 48);
-    MakeClip("b.mp4", 100, 96, 72);
+    MakeClip("b.mp4", 100, 96, 72, GetParam().scaledClip);
     MakeClip("c.mp4", 60, 64, 48);
     MakeClip("d.mp4", 150, 64, 48);
     MakeClip("s.mp4", 10, 64, 48);
@@ -92,9 +93,10 @@ TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
   const Decoded yuv = RenderMix("yuv.mov");
   const uint64_t unconverted = platform::FramesEncodedUnconverted() - afterRgb;
   EXPECT_EQ(afterRgb, before);
-  // The plain and scaled clips (three of five), and fades between them, skip every conversion.
+  // The plain and scaled clips (three of five), and fades between them, skip every conversion:
+  // 119 of 225 frames, 74 when the 10-bit clip's are converted.
   if (GetParam().takesYuv)
-    EXPECT_GT(unconverted, uint64_t(yuv.frames) / 3);
+    EXPECT_GT(unconverted, uint64_t(yuv.frames) / 2);
   else
     EXPECT_EQ(unconverted, 0u);
   ASSERT_GE(rgb.frames, 150);
@@ -102,10 +104,16 @@ TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
 }
 
 // PNG keeps the pictures exactly. H.264 frames go to the encoder as they are: its lossy coding
-// of two slightly different inputs adds its own few levels.
+// of two slightly different inputs adds its own few levels. A 10-bit clip is scaled into 8-bit
+// planes, to crossfade and encode as the others do: its samples are rounded to 8 bits before
+// they are converted to RGB, a level more.
 INSTANTIATE_TEST_SUITE_P(Codecs, RenderYuvTest,
-                         ::testing::Values(OutputCase{"png", 2, false}, OutputCase{"h264", 6, true}),
-                         [](const auto& info) { return info.param.codec; });
+                         ::testing::Values(OutputCase{"png", 2, false, "yuv420p"}, OutputCase{"h264", 6, true, "yuv420p"},
+                                           OutputCase{"png", 3, false, "yuv420p10le"},
+                                           OutputCase{"h264", 6, true, "yuv420p10le"}),
+                         [](const auto& info) {
+                           return info.param.codec + (info.param.scaledClip == "yuv420p" ? "" : "TenBitScaled");
+                         });
 
 }  // namespace
 
