@@ -5,8 +5,11 @@
 namespace platform {
 namespace {
 
-// Below a frame plane of the smallest clips, above what a parser or a packet asks for.
-constexpr int kMappedFrom = 256 * 1024;
+// Above a packet of a high-bitrate 4K clip (half a megabyte to a few) and the tables of a decoder
+// of small frames. A block mapped afresh costs a page fault for each 4 KB written into it: at
+// 256 KB a render of four 8-bit 4K clips spent 15-19 s of system time, at 4 MB 6-9 s. Decoded
+// frames come from a store of their own.
+constexpr int kMappedFrom = 4 * 1024 * 1024;
 
 }  // namespace
 
