@@ -112,7 +112,7 @@ private:
 void SetPictureAddedObserverForTesting(std::function<void(int64_t)> observer);
 
 // How many frames the writers have handed to their encoders as they were decoded or mixed,
-// with no conversion; for benchmarks and tests.
+// or scaled straight from them, with no 32-bit picture between; for benchmarks and tests.
 uint64_t FramesEncodedUnconverted();
 
 }  // namespace platform

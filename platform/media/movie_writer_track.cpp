@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include "platform/media/file_output.h"
@@ -158,15 +159,42 @@ void TrackEncoder::StampNextFrame(AVFrame& frame) {
   durations_[start] = next - start;
 }
 
+bool TrackEncoder::EncoderFullRange() const {
+  return encoder_->pix_fmt == AV_PIX_FMT_YUVJ420P || encoder_->pix_fmt == AV_PIX_FMT_YUVJ422P ||
+         encoder_->pix_fmt == AV_PIX_FMT_YUVJ444P;
+}
+
 // The encoder takes the frame's samples unchanged when they are what converting its 32-bit
 // picture would give: same size and format, and colours read as the conversion writes them.
 bool TrackEncoder::EncodesAsItIs(const AVFrame& frame) const {
   if (frame.width != format_.width || frame.height != format_.height || frame.format != encoder_->pix_fmt)
     return false;
   if (IsRgbFrame(frame)) return true;
-  const bool fullRange = encoder_->pix_fmt == AV_PIX_FMT_YUVJ420P || encoder_->pix_fmt == AV_PIX_FMT_YUVJ422P ||
-                         encoder_->pix_fmt == AV_PIX_FMT_YUVJ444P;
-  return ReadsAsBt601(frame) && IsFullRange(frame) == fullRange;
+  return ReadsAsBt601(frame) && IsFullRange(frame) == EncoderFullRange();
+}
+
+// A YUV frame whose colours read as the encoder's is scaled into its planes as a frame of the
+// output's size is taken: a 32-bit picture between them, at 4K, costs more than the encoding.
+bool TrackEncoder::ScalesAsItIs(const AVFrame& frame) const {
+  constexpr auto kNotPlainYuv = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL |
+                                AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM;
+  const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+  const AVPixFmtDescriptor* target = av_pix_fmt_desc_get(encoder_->pix_fmt);
+  if (!source || !target || (source->flags & kNotPlainYuv) || (target->flags & kNotPlainYuv) ||
+      source->nb_components != 3 || target->nb_components != 3)
+    return false;
+  return ReadsAsBt601(frame) && IsFullRange(frame) == EncoderFullRange();
+}
+
+bool TrackEncoder::EncodeScaled(const AVFrame& frame) {
+  if (failed_ || finished_) return false;
+  SwsContext* scaler = frameScaler_.For({frame.width, frame.height, frame.format, format_.width, format_.height,
+                                         encoder_->pix_fmt, kOutputScaling});
+  if (!scaler) return Fail("no pixel conversion", 0);
+  if (int code = av_frame_make_writable(frame_.get()); code < 0) return Fail("frame buffer", code);
+  if (!ScaleFrame(*scaler, frame, *frame_)) return Fail("no pixel conversion", 0);
+  StampNextFrame(*frame_);
+  return Send(frame_.get());
 }
 
 bool TrackEncoder::EncodeFrame(const AVFrame& frame) {
@@ -192,9 +220,14 @@ bool TrackEncoder::EncodeFrame(const AVFrame& frame) {
 bool TrackEncoder::Encode(const QueuedPicture& picture) {
   if (picture.frame) {
     const AVFrame& frame = *picture.frame->frame;
-    if (frame.width == picture.width && frame.height == picture.height && EncodesAsItIs(frame)) {
+    const bool whole = frame.width == picture.width && frame.height == picture.height;
+    if (whole && EncodesAsItIs(frame)) {
       framesUnconverted.fetch_add(1, std::memory_order_relaxed);
       return EncodeFrame(frame);
+    }
+    if (whole && picture.image.isNull() && ScalesAsItIs(frame)) {
+      framesUnconverted.fetch_add(1, std::memory_order_relaxed);
+      return EncodeScaled(frame);
     }
     if (picture.image.isNull()) {
       // One buffer from frame to frame: a fresh 4K picture each time costs more in page faults

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/media/ffmpeg_util.h"
+#include "platform/media/frame_scaler.h"
 #include "platform/media/movie_writer.h"
 
 namespace platform {
@@ -46,8 +47,9 @@ public:
   bool Encode(const QImage& image);
   // The same with the sample's start and length in track units given (strictly ascending starts).
   bool Encode(const QImage& image, int64_t start, int64_t duration);
-  // A frame of the track's size and pixel format goes to the encoder as it is; any other picture
-  // is converted as a 32-bit image is.
+  // A frame of the track's size and pixel format goes to the encoder as it is, a YUV frame of
+  // another size or form is scaled straight into the encoder's planes; any other picture is
+  // converted as a 32-bit image is.
   bool Encode(const QueuedPicture& picture);
   // Drains the encoder and writes the trailer; idempotent. False when anything failed: the
   // file is then cut back to its last complete fragment, so no sample in it is cut off.
@@ -65,8 +67,11 @@ private:
   void CutBackToCompleteFragments();
   bool Send(const AVFrame* frame);
   bool ConvertIntoFrame(const QImage& image);
+  bool EncoderFullRange() const;
   bool EncodesAsItIs(const AVFrame& frame) const;
+  bool ScalesAsItIs(const AVFrame& frame) const;
   bool EncodeFrame(const AVFrame& frame);
+  bool EncodeScaled(const AVFrame& frame);
   void StampNextFrame(AVFrame& frame);
 
   TrackFormat format_;
@@ -78,6 +83,7 @@ private:
   AVStream* stream_ = nullptr;
   ff::Scaler scaler_;
   QImage converted_;  // a decoded frame of another size, converted before it is scaled
+  CachedFrameScaler frameScaler_;  // YUV frames of another size or form into the encoder's
   ff::Frame frame_;
   ff::Frame passed_;  // a frame passed on as it is, referenced only while the encoder takes it
   ff::Packet packet_;

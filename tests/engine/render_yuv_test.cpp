@@ -35,8 +35,11 @@ struct OutputCase {
   int tolerance;          // levels per channel
   bool takesYuv;          // the codec's own pixel format is the clips' 4:2:0
   std::string scaledClip;  // the pixel format of the clip that is scaled
+  bool writerScales = false;  // the clip is scaled by the writer, not in the frame loop
 };
-void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.codec << " " << c.scaledClip; }
+void PrintTo(const OutputCase& c, std::ostream* os) {
+  *os << c.codec << " " << c.scaledClip << (c.writerScales ? " scaled by the writer" : "");
+}
 
 class RenderYuvTest : public RenderTest, public ::testing::WithParamInterface<OutputCase> {
 public:
@@ -76,7 +79,7 @@ public:
     solid->solidColor_bath = platform::RGB(10, 220, 30);
     AddClip(clips.Path() / "d.mp4");
     SetFields("25", "1", "40");
-    Module1::scalingbeforeaddtomov = true;
+    Module1::scalingbeforeaddtomov = !GetParam().writerScales;
     Render(GetParam().codec);
     std::filesystem::rename(OutputFile(), OutputFile(name));
     return Decode(name);
@@ -94,9 +97,11 @@ TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
   const uint64_t unconverted = platform::FramesEncodedUnconverted() - afterRgb;
   EXPECT_EQ(afterRgb, before);
   // The plain and scaled clips (three of five), and fades between them, skip every conversion:
-  // 119 of 225 frames, 74 when the 10-bit clip's are converted.
+  // 119 of 225 frames, 74 when the 10-bit clip's are converted. Scaled by the writer, the fades
+  // with that clip are drawn at its own size in 32 bits: 103, and 74 when its plain frames are.
+  const uint64_t least = GetParam().writerScales ? uint64_t(yuv.frames) * 2 / 5 : uint64_t(yuv.frames) / 2;
   if (GetParam().takesYuv)
-    EXPECT_GT(unconverted, uint64_t(yuv.frames) / 2);
+    EXPECT_GT(unconverted, least);
   else
     EXPECT_EQ(unconverted, 0u);
   ASSERT_GE(rgb.frames, 150);
@@ -110,9 +115,11 @@ TEST_P(RenderYuvTest, FramesKeptInYuvGiveThePicturesOfTheRgbPath) {
 INSTANTIATE_TEST_SUITE_P(Codecs, RenderYuvTest,
                          ::testing::Values(OutputCase{"png", 2, false, "yuv420p"}, OutputCase{"h264", 6, true, "yuv420p"},
                                            OutputCase{"png", 3, false, "yuv420p10le"},
-                                           OutputCase{"h264", 6, true, "yuv420p10le"}),
+                                           OutputCase{"h264", 6, true, "yuv420p10le"},
+                                           OutputCase{"h264", 6, true, "yuv420p10le", true}),
                          [](const auto& info) {
-                           return info.param.codec + (info.param.scaledClip == "yuv420p" ? "" : "TenBitScaled");
+                           return info.param.codec + (info.param.scaledClip == "yuv420p" ? "" : "TenBitScaled") +
+                                  (info.param.writerScales ? "ByTheWriter" : "");
                          });
 
 }  // namespace
