@@ -9,7 +9,6 @@
 extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include "platform/media/file_output.h"
@@ -176,14 +175,8 @@ bool TrackEncoder::EncodesAsItIs(const AVFrame& frame) const {
 // A YUV frame whose colours read as the encoder's is scaled into its planes as a frame of the
 // output's size is taken: a 32-bit picture between them, at 4K, costs more than the encoding.
 bool TrackEncoder::ScalesAsItIs(const AVFrame& frame) const {
-  constexpr auto kNotPlainYuv = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL |
-                                AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM;
-  const AVPixFmtDescriptor* source = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
-  const AVPixFmtDescriptor* target = av_pix_fmt_desc_get(encoder_->pix_fmt);
-  if (!source || !target || (source->flags & kNotPlainYuv) || (target->flags & kNotPlainYuv) ||
-      source->nb_components != 3 || target->nb_components != 3)
-    return false;
-  return ReadsAsBt601(frame) && IsFullRange(frame) == EncoderFullRange();
+  return IsPlainYuv(frame.format) && IsPlainYuv(encoder_->pix_fmt) && ReadsAsBt601(frame) &&
+         IsFullRange(frame) == EncoderFullRange();
 }
 
 bool TrackEncoder::EncodeScaled(const AVFrame& frame) {
@@ -225,11 +218,11 @@ bool TrackEncoder::Encode(const QueuedPicture& picture) {
       framesUnconverted.fetch_add(1, std::memory_order_relaxed);
       return EncodeFrame(frame);
     }
-    if (whole && picture.image.isNull() && ScalesAsItIs(frame)) {
-      framesUnconverted.fetch_add(1, std::memory_order_relaxed);
-      return EncodeScaled(frame);
-    }
     if (picture.image.isNull()) {
+      if (whole && ScalesAsItIs(frame)) {
+        framesUnconverted.fetch_add(1, std::memory_order_relaxed);
+        return EncodeScaled(frame);
+      }
       // One buffer from frame to frame: a fresh 4K picture each time costs more in page faults
       // than its conversion.
       if (converted_.size() != QSize(picture.width, picture.height))

@@ -204,6 +204,13 @@ void MakeOpaqueIfAlpha(const AVFrame& frame, QImage& image) {
   }
 }
 
+bool IsPlainYuv(int format) {
+  constexpr auto kNotPlainYuv = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL |
+                                AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM;
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(format));
+  return descriptor && !(descriptor->flags & kNotPlainYuv) && descriptor->nb_components == 3;
+}
+
 bool IsRgbFrame(const AVFrame& frame) {
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
   return descriptor && (descriptor->flags & AV_PIX_FMT_FLAG_RGB);

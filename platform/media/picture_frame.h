@@ -64,6 +64,8 @@ private:
 };
 // Whether the frame's pixels read as BT.601 with that range (the pictures' own conversion).
 bool IsRgbFrame(const AVFrame& frame);
+// Whether the format is three planes of luma and chroma in memory, without alpha or a palette.
+bool IsPlainYuv(int format);
 bool IsFullRange(const AVFrame& frame);
 bool ReadsAsBt601(const AVFrame& frame);
 // Whether two colourspace tags convert with the same coefficients.

@@ -52,16 +52,17 @@ bool SameForm(const AVFrame& a, const AVFrame& b) {
 // The output is 8-bit, and 8-bit planes crossfade and encode as they are, where deeper ones would
 // be converted to 32-bit pixels for each crossfade and again for the encoder.
 AVPixelFormat ScaledFormat(AVPixelFormat format) {
+  struct EightBit {
+    int log2ChromaW, log2ChromaH;
+    AVPixelFormat format;
+  };
+  constexpr EightBit kEightBit[] = {{1, 1, AV_PIX_FMT_YUV420P}, {1, 0, AV_PIX_FMT_YUV422P}, {0, 0, AV_PIX_FMT_YUV444P}};
   const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
-  constexpr auto kNotYuv = AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL;
-  if (!descriptor || (descriptor->flags & kNotYuv) || descriptor->nb_components != 3 ||
-      descriptor->comp[0].depth <= 8)
-    return format;
-  if (descriptor->log2_chroma_h == 0)
-    return descriptor->log2_chroma_w == 0 ? AV_PIX_FMT_YUV444P
-           : descriptor->log2_chroma_w == 1 ? AV_PIX_FMT_YUV422P
-                                            : format;
-  return descriptor->log2_chroma_w == 1 && descriptor->log2_chroma_h == 1 ? AV_PIX_FMT_YUV420P : format;
+  if (!IsPlainYuv(format) || descriptor->comp[0].depth <= 8) return format;
+  for (const EightBit& form : kEightBit)
+    if (form.log2ChromaW == descriptor->log2_chroma_w && form.log2ChromaH == descriptor->log2_chroma_h)
+      return form.format;
+  return format;
 }
 
 void CopyColourTags(const AVFrame& from, AVFrame& to) {
@@ -142,7 +143,8 @@ void ScaleInto(Picture& target, const Picture& source) {
     const auto format = AVPixelFormat(frame.format);
     const AVPixelFormat scaled = ScaledFormat(format);
     FrameWorkspace& workspace = WorkspaceOf(target);
-    SwsContext* scaler = workspace.scaler.For({frame.width, frame.height, format, width, height, scaled, kOutputScaling});
+    SwsContext* scaler =
+        workspace.scaler.For({frame.width, frame.height, format, width, height, scaled, kOutputScaling});
     ff::Frame out = scaler ? workspace.pool.Get(width, height, scaled) : nullptr;
     if (out && ScaleFrame(*scaler, frame, *out)) {
       CopyColourTags(frame, *out);
