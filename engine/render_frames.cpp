@@ -30,23 +30,40 @@ bool NeedsAdjusting(const folderitemand& clip) {
   return clip.brightness != 0 || clip.contrast != 0 || clip.iszoom();
 }
 
+KeptOutputPictures::Key KeyOf(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime) {
+  return {&movie, sampleTime, clip.brightness, clip.contrast, {clip.zoomv, clip.zoomx, clip.zoomy}};
+}
+
 }  // namespace
 
-PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime) {
+bool RenderSession::ScalesDown(const Picture& picture, const Picture* buffer) const {
+  return buffer && Module1::scalingbeforeaddtomov &&
+         int64_t(picture.Width()) * picture.Height() > int64_t(outputWidth_) * outputHeight_;
+}
+
+PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
+                                     Picture* scaleBuffer) {
   if (!NextSample(movie, sampleTime)) return nullptr;
+  const auto key = KeyOf(clip, movie, sampleTime);
+  if (PicturePtr kept = keptPictures_.Find(key)) return kept;
   movie.SetTimeMBS(sampleTime);
   platform::QuickTimePollMBS();
   PicturePtr picture = clip.gw ? clip.gw->CopyPicture() : nullptr;
   if (picture && NeedsAdjusting(clip)) picture = clip.brightnesscontrastzoom(picture);
+  if (picture && ScalesDown(*picture, scaleBuffer)) {
+    platform::ScaleInto(*scaleBuffer, *picture);
+    keptPictures_.Keep(key, *scaleBuffer);
+    picture = scaleBuffer->Copy();
+  }
   return picture;
 }
 
 // A clip's next picture: its solid colour, or its movie's next sample with its adjustments;
 // `dropped` when the movie has no further sample.
 PicturePtr RenderSession::ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
-                                      bool& dropped) {
+                                      bool& dropped, Picture* scaleBuffer) {
   if (clip.hasSolidColorNo) return clip.getsolidcolor(outputWidth_, outputHeight_);
-  auto picture = MovieFrame(clip, movie, sampleTime);
+  auto picture = MovieFrame(clip, movie, sampleTime, scaleBuffer);
   dropped = !picture;
   return picture;
 }
@@ -77,16 +94,32 @@ bool RenderSession::AddFrame(const Picture& picture) {
   return frameLimit_ > 0 && framesWritten_ > frameLimit_;
 }
 
+// The outgoing clip faded out with frames kept at the output size: its movie need not keep them
+// for the clip's next turn.
+void RenderSession::LetGoOfKeptFrames(const Step& step) {
+  if (!step.outgoingMovie || step.outgoingClip->hasSolidColorNo) return;
+  if (keptPictures_.Has(KeyOf(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime)))
+    step.outgoingMovie->FramesReadUpTo(step.outgoingSampleTime);
+}
+
+// The turn's first frames that are kept at the output size need no decoding: the movie prepares
+// from the first that is not, and only that one, as its decoder stands there when the frames
+// before it were its own last ones.
 void RenderSession::PrepareFirstFrame(const Step& step) {
-  int32_t first = step.sampleTime;
-  if (NextSample(*step.movie, first)) step.movie->PrepareFrames(first, step.stepFrames);
+  int32_t sample = step.sampleTime;
+  for (int32_t left = step.stepFrames; left > 0 && NextSample(*step.movie, sample); --left) {
+    if (keptPictures_.Has(KeyOf(*step.clip, *step.movie, sample))) continue;
+    step.movie->PrepareFrames(sample, left == step.stepFrames ? left : 1);
+    return;
+  }
 }
 
 void RenderSession::PlayFrames(Step& step) {
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
     bool dropped = false;
-    PicturePtr incoming = ClipPicture(*step.clip, *step.movie, step.sampleTime, dropped);
+    PicturePtr incoming =
+        ClipPicture(*step.clip, *step.movie, step.sampleTime, dropped, currentScaleBuffer_.get());
     if (dropped) {
       platform::RuntimeBackgroundTask();
       continue;
@@ -101,7 +134,8 @@ void RenderSession::PlayFrames(Step& step) {
         incoming = incomingKeep_;
       }
       PicturePtr outgoing =
-          ClipPicture(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped);
+          ClipPicture(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped,
+                      previousScaleBuffer_.get());
       if (dropped) {
         platform::RuntimeBackgroundTask();
         continue;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/folderitemand.h"
+#include "engine/kept_output_pictures.h"
 #include "platform/core/folderitem.h"
 #include "platform/media/movie.h"
 #include "platform/media/movie_writer.h"
@@ -83,9 +84,13 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   // The frame loop of one step; ends early on the frame limit or a cancel.
   void PlayFrames(Step& step);
   void PrepareFirstFrame(const Step& step);
+  void LetGoOfKeptFrames(const Step& step);
+  // A picture larger than the output comes scaled into `scaleBuffer` (when given) and is kept.
   platform::PicturePtr ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
-                                   bool& dropped);
-  platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime);
+                                   bool& dropped, platform::Picture* scaleBuffer);
+  platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
+                                  platform::Picture* scaleBuffer);
+  bool ScalesDown(const platform::Picture& picture, const platform::Picture* buffer) const;
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
   void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount);
   // True when the step ends: the frame limit is passed, or writing failed (which ends the render).
@@ -115,6 +120,7 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   platform::PicturePtr composite_;
   platform::PicturePtr overlay_;
   platform::PicturePtr incomingKeep_;  // holds a solid colour while the outgoing one is asked for
+  KeptOutputPictures keptPictures_;
   platform::Graphics* compositeGraphics_ = nullptr;
   int32_t frameLimit_ = 0;
   int32_t framesWritten_ = 0;

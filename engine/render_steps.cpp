@@ -138,6 +138,7 @@ void RenderSession::StepLoop() {
     step.outgoingSampleTime = outgoingMovie ? outgoingEndTime : 0;
     PrepareNextSteps(state, step);
     PlayFrames(step);
+    LetGoOfKeptFrames(step);
 
     outgoingEndTime = step.sampleTime;
     outgoingClip = step.clip;

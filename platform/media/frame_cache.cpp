@@ -95,6 +95,13 @@ void FrameCache::NoteRead(const void* owner, std::size_t position, bool readAlon
   }
 }
 
+void FrameCache::NoteReadBefore(const void* owner, std::size_t position) {
+  std::lock_guard lock(mutex_);
+  auto movie = std::find_if(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner == owner; });
+  if (movie == kept_.end()) return;
+  for (auto& kept : movie->frames) kept.done = kept.done || kept.position < position;
+}
+
 bool FrameCache::DropDone() {
   ff::Frame dropped;  // released after the lock
   std::lock_guard lock(mutex_);
@@ -117,9 +124,12 @@ bool FrameCache::DropOldest(const void* owner) {
   std::lock_guard lock(mutex_);
   auto movie = std::find_if(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner == owner; });
   if (movie == kept_.end() || movie->frames.size() < 2) return false;
-  movie->bytes -= movie->frames.front().bytes;
-  dropped = std::move(movie->frames.front().frame);
-  movie->frames.erase(movie->frames.begin());
+  // A frame decoded ahead and not read yet stays: its decoder has gone past it.
+  auto oldest = std::find_if(movie->frames.begin(), movie->frames.end() - 1, [](const Kept& k) { return k.reads > 0; });
+  if (oldest == movie->frames.end() - 1) return false;
+  movie->bytes -= oldest->bytes;
+  dropped = std::move(oldest->frame);
+  movie->frames.erase(oldest);
   return true;
 }
 

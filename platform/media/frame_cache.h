@@ -34,9 +34,12 @@ public:
   // reads alone, or read alone before the movie went on into a crossfade, is not read once more,
   // and goes first when room is needed.
   void NoteRead(const void* owner, std::size_t position, bool readAlone);
+  // The owner's frames before `position` are not read again (the reader keeps them itself).
+  void NoteReadBefore(const void* owner, std::size_t position);
   // Gives back one such frame, of the least recently used movie first; false when none is.
   bool DropDone();
-  // Gives back the owner's oldest frame but its newest; false when it keeps one or none.
+  // Gives back the owner's oldest frame that was read, never its newest; false when it keeps none
+  // such.
   bool DropOldest(const void* owner);
   std::vector<const void*> Owners();
   void DropUnusedSince(Clock::time_point before);

@@ -162,6 +162,11 @@ void Movie::PrepareFrames(int32_t time, int count) {
   if (auto sample = movieindex::SampleShownAt(impl_->info.index, time)) impl_->frames->Prepare(*sample, count);
 }
 
+void Movie::FramesReadUpTo(int32_t time) {
+  if (!impl_->HasVideo() || !impl_->frames) return;
+  if (auto sample = movieindex::SampleShownAt(impl_->info.index, time)) impl_->frames->ReadUpTo(*sample);
+}
+
 void Movie::SetTimeMBS(int32_t time) {
   impl_->time = time;
   impl_->drawDue = true;

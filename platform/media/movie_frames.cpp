@@ -118,7 +118,7 @@ public:
   // again are given back. When `giveBack`, what movies keep is given back until they do: all of
   // the least recently used movie that is not in play and not `reader`, then the spare decoders
   // of a movie with two, then (for the frames a read has just taken, `wanted` 0) the oldest
-  // frames the movies in play keep, never their newest.
+  // frames the movies in play have read, never their newest.
   bool MakeRoom(const void* reader, std::size_t wanted, bool giveBack, bool dropDone = true) {
     if (giveBack) RefreshFrameBudget();
     for (;;) {
@@ -238,7 +238,7 @@ private:
     }
     return oldest;
   }
-  // The reader's oldest kept frame, else the other movie in play's.
+  // The reader's oldest frame read, else the other movie in play's.
   bool DropOldestInPlay(const void* reader) {
     const void* other = nullptr;
     {
@@ -374,6 +374,8 @@ void MovieFrames::Prepare(std::size_t position, int count) {
   service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
 }
 
+void MovieFrames::ReadUpTo(std::size_t position) { FrameService::Get().cache.NoteReadBefore(this, position + 1); }
+
 void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsked) {
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
@@ -385,6 +387,9 @@ void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsk
   for (std::size_t next = first; next < end; ++next) {
     if (asked_.load() != whileAsked) return;
     std::lock_guard lock(decodeMutex_);
+    // A read that came while this waited for the decoder may have taken and given back this very
+    // frame: decoding it again would seek back.
+    if (asked_.load() != whileAsked) return;
     if (service.cache.Has(this, next)) continue;
     // Frames decoded ahead never push out what another movie keeps.
     if (!service.MakeRoom(this, frameBytes_ * kFramesOfRoomAhead, false, dropDone) || !Decode(next, nullptr)) return;

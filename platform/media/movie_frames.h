@@ -41,6 +41,9 @@ public:
   // read that comes soon, unless it is kept already.
   void Prepare(std::size_t position, int count);
 
+  // The samples up to `position` are not read again: their kept frames go first.
+  void ReadUpTo(std::size_t position);
+
   // The workers' part: decodes up to `count` samples from `first` on into the cache, as long as
   // the last sample asked for stays `whileAsked`.
   void DecodeRange(std::size_t first, int count, std::size_t whileAsked);

@@ -2,6 +2,7 @@
 // 32-bit pictures and drawing. The pixels live in an implicitly shared QImage (Format_RGB32)
 // kept out of this header so that engine code stays free of Qt. A picture from a movie keeps the
 // decoded frame and makes its 32-bit pixels only when they are first read or drawn on.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -83,6 +84,9 @@ PicturePtr NewPicture(int width, int height, int depth = 32);
 // `target` shows `source` scaled to the target's size. A picture from a movie is scaled in its
 // own form (YUV), into buffers the target reuses; others are drawn with Graphics.
 void ScaleInto(Picture& target, const Picture& source);
+// Bytes the picture's pixels take: its movie frame's planes and its 32-bit pixels once made.
+std::size_t PictureBytes(const Picture& picture);
+
 // `target` shows outgoing x (1 - amount) + incoming x amount (amount held to 0..1), mixed on the
 // planes of two movie frames of one form, else on the 32-bit pixels. False, and nothing drawn,
 // when either picture is not of the target's size.

@@ -9,7 +9,9 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include "platform/media/frame_bytes.h"
 #include "platform/media/picture_frame.h"
+#include "platform/media/picture_qt.h"
 
 namespace platform {
 namespace {
@@ -155,6 +157,13 @@ void ScaleInto(Picture& target, const Picture& source) {
     }
   }
   target.Graphics()->DrawPicture(source, 0, 0, width, height, 0, 0, source.Width(), source.Height());
+}
+
+std::size_t PictureBytes(const Picture& picture) {
+  const PictureData& data = picture.Data();
+  std::size_t bytes = data.frame && data.frame->frame ? FrameBytes(*data.frame->frame) : 0;
+  if (!data.rgbPending) bytes += std::size_t(data.image.sizeInBytes());
+  return bytes ? bytes : std::size_t(std::max(picture.Width(), 0)) * std::size_t(std::max(picture.Height(), 0)) * 4;
 }
 
 bool CrossfadeInto(Picture& target, const Picture& outgoing, const Picture& incoming, double amount) {

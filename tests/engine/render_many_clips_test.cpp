@@ -106,9 +106,10 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
 }
 
 // Four H.264 clips with keyframes two seconds apart, one-second steps and crossfades: the
-// outgoing clip's fade frames are the first frames of its next turn, decoded once, whatever the
-// frames' size: 4K frames of ten bits keep their fade frames and decoders as small ones do, in
-// the room a render into a larger output leaves them (a decoder lost costs up to 49 decodes).
+// outgoing clip's fade frames are the first frames of its next turn, and a clip's last turn
+// starts before them; each frame is decoded once, whatever its size. 4K frames of ten bits scaled
+// down are kept at the output size, and the waiting clips keep their decoders in the room a
+// render into a larger output leaves them (a decoder lost costs up to 49 decodes).
 struct DecodeOnceCase {
   const char* name;
   int width, height;
@@ -150,10 +151,10 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
 
 INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
                          ::testing::Values(DecodeOnceCase{"Small8Bit", 64, 48, "yuv420p", 150, 400, "1", 0, 1.3},
-                                           // A quiet machine gives about 1.14 and a waiting clip losing
-                                           // its decoder 1.48; on a loaded one decoding ahead falls
-                                           // behind the reads and decodes some frames twice (1.39).
-                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768, 1.42}),
+                                           // 1.002 on a quiet machine and on a loaded one; 1.14 when
+                                           // the last turns decoded their first frames again, 1.48
+                                           // when a waiting clip lost its decoder.
+                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768, 1.1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

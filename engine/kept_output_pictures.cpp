@@ -1,0 +1,60 @@
+#include "engine/kept_output_pictures.h"
+
+#include <algorithm>
+
+bool KeptOutputPictures::Key::operator==(const Key& other) const {
+  return movie == other.movie && sampleTime == other.sampleTime && brightness == other.brightness &&
+         contrast == other.contrast && std::equal(zoom, zoom + 3, other.zoom);
+}
+
+KeptOutputPictures::KeptOutputPictures(std::size_t mostBytes, std::size_t mostPerMovie)
+    : mostBytes_(mostBytes), mostPerMovie_(std::max<std::size_t>(mostPerMovie, 1)) {}
+
+KeptOutputPictures::MovieKept* KeptOutputPictures::Of(const void* movie) {
+  auto found = std::find_if(movies_.begin(), movies_.end(), [movie](const MovieKept& m) { return m.movie == movie; });
+  return found == movies_.end() ? nullptr : &*found;
+}
+
+const KeptOutputPictures::Kept* KeptOutputPictures::FindKept(const Key& key) const {
+  for (const MovieKept& movie : movies_) {
+    if (movie.movie != key.movie) continue;
+    for (const Kept& kept : movie.pictures)
+      if (kept.key == key) return &kept;
+  }
+  return nullptr;
+}
+
+bool KeptOutputPictures::Has(const Key& key) const { return FindKept(key) != nullptr; }
+
+platform::PicturePtr KeptOutputPictures::Find(const Key& key) {
+  const Kept* kept = FindKept(key);
+  if (!kept) return nullptr;
+  Of(key.movie)->lastUse = ++clock_;
+  return kept->picture->Copy();
+}
+
+void KeptOutputPictures::DropOldest(MovieKept& movie) {
+  bytes_ -= movie.pictures.front().bytes;
+  movie.pictures.pop_front();
+}
+
+void KeptOutputPictures::DropLeastRecentlyUsed() {
+  auto oldest = std::min_element(movies_.begin(), movies_.end(), [](const MovieKept& a, const MovieKept& b) {
+    return a.lastUse < b.lastUse;
+  });
+  DropOldest(*oldest);
+  if (oldest->pictures.empty()) movies_.erase(oldest);
+}
+
+void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) {
+  if (Has(key)) return;
+  const std::size_t bytes = platform::PictureBytes(picture);
+  if (bytes > mostBytes_) return;
+  MovieKept* movie = Of(key.movie);
+  if (!movie) movie = &movies_.emplace_back(MovieKept{key.movie, {}, 0});
+  movie->lastUse = ++clock_;
+  movie->pictures.push_back({key, picture.Copy(), bytes});
+  bytes_ += bytes;
+  if (movie->pictures.size() > mostPerMovie_) DropOldest(*movie);
+  while (bytes_ > mostBytes_) DropLeastRecentlyUsed();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// Pictures of the clips' movies that a render scaled down to the output size, kept by movie and
+// sample time: a clip's next turn begins with the frames it faded out with (near the clip's end,
+// with frames it showed before them), which then need no decoding or scaling again. Bounded in
+// bytes and per movie; the least recently used movie's oldest pictures go first. A kept picture
+// is apart from the ones handed out (they share its pixels), so that the 32-bit pixels a reader
+// makes of a handed-out one are not kept with it.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/media/picture.h"
+
+class KeptOutputPictures {
+public:
+  // What a kept picture was made from: the movie, the sample, and the clip's adjustments then.
+  struct Key {
+    const void* movie = nullptr;
+    int32_t sampleTime = 0;
+    int32_t brightness = 0;
+    int32_t contrast = 0;
+    double zoom[3] = {0, 0, 0};
+    bool operator==(const Key& other) const;
+  };
+
+  explicit KeptOutputPictures(std::size_t mostBytes = kMostBytes, std::size_t mostPerMovie = kMostPerMovie);
+
+  platform::PicturePtr Find(const Key& key);  // none when not kept
+  bool Has(const Key& key) const;
+  void Keep(const Key& key, const platform::Picture& picture);
+  std::size_t Bytes() const { return bytes_; }
+
+  // A fade and more for each of six clips at 1280x720; a turn near its clip's end may start
+  // before its fade frames.
+  static constexpr std::size_t kMostBytes = std::size_t(128) << 20;
+  static constexpr std::size_t kMostPerMovie = 16;
+
+private:
+  struct Kept {
+    Key key;
+    platform::PicturePtr picture;
+    std::size_t bytes = 0;
+  };
+  struct MovieKept {
+    const void* movie = nullptr;
+    std::deque<Kept> pictures;  // in the order they were kept
+    uint64_t lastUse = 0;
+  };
+  MovieKept* Of(const void* movie);
+  const Kept* FindKept(const Key& key) const;
+  void DropOldest(MovieKept& movie);
+  void DropLeastRecentlyUsed();
+
+  const std::size_t mostBytes_, mostPerMovie_;
+  std::vector<MovieKept> movies_;
+  std::size_t bytes_ = 0;
+  uint64_t clock_ = 0;
+};

@@ -1,0 +1,67 @@
+// The render's pictures kept at the output size: found only for the same movie, sample and
+// adjustments, and bounded per movie and in bytes, the least recently used movie's oldest first.
+#include "engine/kept_output_pictures.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int keptMovies[3];
+
+KeptOutputPictures::Key KeptKey(int movie, int32_t sampleTime) { return {&keptMovies[movie], sampleTime}; }
+
+platform::PicturePtr SmallPicture() { return platform::NewPicture(8, 8); }  // 256 bytes
+
+TEST(KeptOutputPictures, FoundOnlyForTheSameMovieSampleAndAdjustments) {
+  KeptOutputPictures kept;
+  auto picture = SmallPicture();
+  picture->SetPixel(3, 4, 0x123456);
+  kept.Keep(KeptKey(0, 100), *picture);
+  auto found = kept.Find(KeptKey(0, 100));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->Pixel(3, 4), 0x123456u);
+  found->SetPixel(3, 4, 0);
+  EXPECT_EQ(kept.Find(KeptKey(0, 100))->Pixel(3, 4), 0x123456u) << "a picture handed out is not the one kept";
+  EXPECT_EQ(kept.Find(KeptKey(1, 100)), nullptr) << "another movie";
+  EXPECT_EQ(kept.Find(KeptKey(0, 101)), nullptr) << "another sample";
+  struct Change {
+    const char* name;
+    void (*apply)(KeptOutputPictures::Key&);
+  };
+  const Change changes[] = {
+      {"brightness", [](KeptOutputPictures::Key& k) { k.brightness = 10; }},
+      {"contrast", [](KeptOutputPictures::Key& k) { k.contrast = -5; }},
+      {"zoom", [](KeptOutputPictures::Key& k) { k.zoom[0] = 150; }},
+      {"zoom centre", [](KeptOutputPictures::Key& k) { k.zoom[2] = 20; }},
+  };
+  for (const Change& change : changes) {
+    auto key = KeptKey(0, 100);
+    change.apply(key);
+    EXPECT_FALSE(kept.Has(key)) << "a picture with another " << change.name << " is not the one kept";
+  }
+}
+
+TEST(KeptOutputPictures, BoundedPerMovieAndInBytesLeastRecentlyUsedFirst) {
+  KeptOutputPictures kept(4 * 256, 3);  // four small pictures, three a movie
+  for (int32_t t = 0; t < 4; ++t) kept.Keep(KeptKey(0, t), *SmallPicture());
+  EXPECT_FALSE(kept.Has(KeptKey(0, 0))) << "a movie keeps its newest three";
+  EXPECT_TRUE(kept.Has(KeptKey(0, 1)));
+  kept.Keep(KeptKey(1, 0), *SmallPicture());
+  kept.Keep(KeptKey(1, 1), *SmallPicture());
+  EXPECT_FALSE(kept.Has(KeptKey(0, 1))) << "the other movie's oldest went first";
+  EXPECT_TRUE(kept.Has(KeptKey(0, 2)));
+  ASSERT_NE(kept.Find(KeptKey(0, 3)), nullptr);  // movie 0 is now the more recently used
+  kept.Keep(KeptKey(2, 0), *SmallPicture());
+  EXPECT_FALSE(kept.Has(KeptKey(1, 0))) << "the least recently used movie gives back first";
+  EXPECT_TRUE(kept.Has(KeptKey(0, 2)));
+  EXPECT_LE(kept.Bytes(), 4u * 256);
+}
+
+TEST(KeptOutputPictures, APictureLargerThanTheBoundIsNotKept) {
+  KeptOutputPictures kept(100, 8);
+  kept.Keep(KeptKey(0, 0), *SmallPicture());
+  EXPECT_FALSE(kept.Has(KeptKey(0, 0)));
+  EXPECT_EQ(kept.Bytes(), 0u);
+}
+
+}  // namespace
