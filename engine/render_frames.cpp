@@ -36,9 +36,8 @@ KeptOutputPictures::Key KeyOf(const folderitemand& clip, const platform::Movie& 
 
 }  // namespace
 
-bool RenderSession::ScalesDown(const Picture& picture, const Picture* buffer) const {
-  return buffer && Module1::scalingbeforeaddtomov &&
-         int64_t(picture.Width()) * picture.Height() > int64_t(outputWidth_) * outputHeight_;
+bool RenderSession::ScalesDown(int width, int height, const Picture* buffer) const {
+  return buffer && Module1::scalingbeforeaddtomov && int64_t(width) * height > int64_t(outputWidth_) * outputHeight_;
 }
 
 PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
@@ -50,7 +49,7 @@ PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie
   platform::QuickTimePollMBS();
   PicturePtr picture = clip.gw ? clip.gw->CopyPicture() : nullptr;
   if (picture && NeedsAdjusting(clip)) picture = clip.brightnesscontrastzoom(picture);
-  if (picture && ScalesDown(*picture, scaleBuffer)) {
+  if (picture && ScalesDown(picture->Width(), picture->Height(), scaleBuffer)) {
     platform::ScaleInto(*scaleBuffer, *picture);
     keptPictures_.Keep(key, *scaleBuffer);
     picture = scaleBuffer->Copy();
@@ -94,12 +93,27 @@ bool RenderSession::AddFrame(const Picture& picture) {
   return frameLimit_ > 0 && framesWritten_ > frameLimit_;
 }
 
-// The outgoing clip faded out with frames kept at the output size: its movie need not keep them
-// for the clip's next turn.
-void RenderSession::LetGoOfKeptFrames(const Step& step) {
-  if (!step.outgoingMovie || step.outgoingClip->hasSolidColorNo) return;
-  if (keptPictures_.Has(KeyOf(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime)))
-    step.outgoingMovie->FramesReadUpTo(step.outgoingSampleTime);
+// The outgoing clip's fade frames, read before the incoming clip's when they are kept at the
+// output size: its movie may then give back its decoder before the incoming clip's fills, so
+// that a crossfade of two clips of very large frames holds one decoder at a time. None (then
+// they are read in turn) for frames of the output size or smaller, or a fade of many frames.
+std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
+  constexpr int32_t kMostFadeFrames = 32;
+  std::deque<PicturePtr> frames;
+  if (!step.outgoingMovie || !composite_ || step.outgoingClip->hasSolidColorNo) return frames;
+  platform::Movie& movie = *step.outgoingMovie;
+  if (!ScalesDown(movie.BaseMovieWidth(), movie.BaseMovieHeight(), previousScaleBuffer_.get())) return frames;
+  int32_t fadeFrames = 0;
+  while (fadeFrames < step.stepFrames && render::CrossfadeAmount(fadeFrames + 1, step.fadeInFrames, step.fadeFactor) < 1)
+    ++fadeFrames;
+  if (fadeFrames > kMostFadeFrames) return frames;
+  bool dropped = false;
+  for (int32_t k = 0; k < fadeFrames && !dropped; ++k) {
+    auto picture = ClipPicture(*step.outgoingClip, movie, step.outgoingSampleTime, dropped, previousScaleBuffer_.get());
+    frames.push_back(dropped ? nullptr : std::move(picture));
+  }
+  movie.FramesReadUpTo(step.outgoingSampleTime);
+  return frames;
 }
 
 // The turn's first frames that are kept at the output size need no decoding: the movie prepares
@@ -115,6 +129,8 @@ void RenderSession::PrepareFirstFrame(const Step& step) {
 }
 
 void RenderSession::PlayFrames(Step& step) {
+  std::deque<PicturePtr> fadeOut = ReadFadeOutFirst(step);
+  const bool fadeOutRead = !fadeOut.empty();
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
     bool dropped = false;
@@ -133,9 +149,14 @@ void RenderSession::PlayFrames(Step& step) {
         incomingKeep_->Graphics()->DrawPicture(*incoming, 0, 0);
         incoming = incomingKeep_;
       }
-      PicturePtr outgoing =
-          ClipPicture(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped,
-                      previousScaleBuffer_.get());
+      PicturePtr outgoing;
+      if (fadeOutRead) {
+        if (!fadeOut.empty()) outgoing = std::move(fadeOut.front()), fadeOut.pop_front();
+        dropped = !outgoing;
+      } else {
+        outgoing = ClipPicture(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped,
+                               previousScaleBuffer_.get());
+      }
       if (dropped) {
         platform::RuntimeBackgroundTask();
         continue;

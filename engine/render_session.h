@@ -3,6 +3,7 @@
 // the output movie. Everything runs on the event loop's thread; the layer below may decode and
 // encode ahead on threads of its own.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -84,13 +85,13 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   // The frame loop of one step; ends early on the frame limit or a cancel.
   void PlayFrames(Step& step);
   void PrepareFirstFrame(const Step& step);
-  void LetGoOfKeptFrames(const Step& step);
+  std::deque<platform::PicturePtr> ReadFadeOutFirst(Step& step);
   // A picture larger than the output comes scaled into `scaleBuffer` (when given) and is kept.
   platform::PicturePtr ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                    bool& dropped, platform::Picture* scaleBuffer);
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                   platform::Picture* scaleBuffer);
-  bool ScalesDown(const platform::Picture& picture, const platform::Picture* buffer) const;
+  bool ScalesDown(int width, int height, const platform::Picture* buffer) const;
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
   void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount);
   // True when the step ends: the frame limit is passed, or writing failed (which ends the render).

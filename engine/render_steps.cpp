@@ -138,7 +138,6 @@ void RenderSession::StepLoop() {
     step.outgoingSampleTime = outgoingMovie ? outgoingEndTime : 0;
     PrepareNextSteps(state, step);
     PlayFrames(step);
-    LetGoOfKeptFrames(step);
 
     outgoingEndTime = step.sampleTime;
     outgoingClip = step.clip;

@@ -105,8 +105,9 @@ public:
   // A hint that the `count` frames shown from `time` on are read soon: unless the first is kept,
   // it and a few after it are decoded in the background. Changes no frame.
   void PrepareFrames(int32_t time, int count);
-  // A hint that the frames shown up to `time` are not read again (the reader keeps them): they
-  // are the first the movie gives back when memory runs short. Changes no frame.
+  // A hint that the frames shown up to `time` are not read again (the reader keeps them) and that
+  // the movie waits for its next read: its frames, then its decoders, are the first it gives back
+  // when memory runs short. Changes no frame.
   void FramesReadUpTo(int32_t time);
 
   struct Impl;

@@ -105,6 +105,12 @@ public:
     std::lock_guard lock(useMutex_);
     NoteUseLocked(owner);
   }
+  // The owner's reader keeps what it read: it gives back like a movie waiting for its turn.
+  void NoteOutOfPlay(const void* owner) {
+    std::lock_guard lock(useMutex_);
+    for (auto& playing : inPlay_)
+      if (playing == owner) playing = nullptr;
+  }
   void ForgetUse(const void* owner) {
     std::lock_guard lock(useMutex_);
     std::erase_if(uses_, [owner](const Use& use) { return use.owner == owner; });
@@ -374,7 +380,11 @@ void MovieFrames::Prepare(std::size_t position, int count) {
   service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
 }
 
-void MovieFrames::ReadUpTo(std::size_t position) { FrameService::Get().cache.NoteReadBefore(this, position + 1); }
+void MovieFrames::ReadUpTo(std::size_t position) {
+  FrameService& service = FrameService::Get();
+  service.cache.NoteReadBefore(this, position + 1);
+  service.NoteOutOfPlay(this);
+}
 
 void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsked) {
   FrameService& service = FrameService::Get();

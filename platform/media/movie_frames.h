@@ -41,7 +41,8 @@ public:
   // read that comes soon, unless it is kept already.
   void Prepare(std::size_t position, int count);
 
-  // The samples up to `position` are not read again: their kept frames go first.
+  // The samples up to `position` are not read again: their kept frames go first, and the movie
+  // is no longer in play (its decoders may be given back for the movies that are).
   void ReadUpTo(std::size_t position);
 
   // The workers' part: decodes up to `count` samples from `first` on into the cache, as long as

@@ -142,6 +142,37 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderSolidRateTest,
                                            CountingCase{"AfterARemovedClip", true, true, 20}),
                          [](const auto& info) { return info.param.name; });
 
+// Clips larger than the output, scaled down: a's fade frames are read before b's and kept, and
+// a's next turn starts from them. Each output frame mixes the same two frames as when they are
+// read in turn: b's step fades a's frames 26, 27, ... out, and a's second step (its in-point 1 s
+// on) fades b's frames 26, 27, ... out over a's frames 26, 27, ...
+class RenderFadeScaledDownTest : public RenderFadeTest {};
+
+TEST_P(RenderFadeScaledDownTest, KeptFramesMixAsWhenReadInTurn) {
+  const auto& c = GetParam();
+  AddClip(MakeClip("a.mov", kRedA, 90, 25, 128, 96));
+  AddClip(MakeClip("b.mov", kRedB, 90, 25, 128, 96));
+  window->CheckBox2().SetValue(true);
+  SetFields("25", "1", c.fading, "64", "48");
+  window->haivy1().SetText(c.equalFade);
+  Render();
+  auto out = Decode();
+  ASSERT_GE(out.frames, 75);
+  for (int k = 1; k <= 25; ++k) {
+    SCOPED_TRACE("frame " + std::to_string(k) + " of b's step and of a's second");
+    const double amount = c.amount(k);
+    EXPECT_TRUE(Near(out.Pixel(25 + k - 1, 5, 5), Mix(ClipColor(kRedA, 25 + k), ClipColor(kRedB, k), amount)));
+    EXPECT_TRUE(Near(out.Pixel(50 + k - 1, 60, 40), Mix(ClipColor(kRedB, 25 + k), ClipColor(kRedA, 25 + k), amount)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderFadeScaledDownTest,
+    ::testing::Values(FadeCase{"Fading25", "25", "0", [](int k) { return std::min(4.0 * k / 25, 1.0); }},
+                      FadeCase{"Fading150NeverReachesOne", "150", "0", [](int k) { return k / 25.0 / 1.5; }},
+                      FadeCase{"EqualFade10Fading25", "25", "10", [](int k) { return std::min(k / 10.0, 1.0); }}),
+    [](const auto& info) { return info.param.name; });
+
 struct ScalingCase {
   std::string name;
   bool scaling;
