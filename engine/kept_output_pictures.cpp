@@ -27,10 +27,16 @@ const KeptOutputPictures::Kept* KeptOutputPictures::FindKept(const Key& key) con
 bool KeptOutputPictures::Has(const Key& key) const { return FindKept(key) != nullptr; }
 
 platform::PicturePtr KeptOutputPictures::Find(const Key& key) {
-  const Kept* kept = FindKept(key);
-  if (!kept) return nullptr;
-  Of(key.movie)->lastUse = ++clock_;
-  return kept->picture->Copy();
+  MovieKept* movie = Of(key.movie);
+  if (!movie) return nullptr;
+  auto kept = std::find_if(movie->pictures.begin(), movie->pictures.end(), [&key](const Kept& k) { return k.key == key; });
+  if (kept == movie->pictures.end()) return nullptr;
+  movie->lastUse = ++clock_;
+  platform::PicturePtr picture = std::move(kept->picture);
+  bytes_ -= kept->bytes;
+  movie->pictures.erase(kept);
+  if (movie->pictures.empty()) movies_.erase(movies_.begin() + (movie - movies_.data()));
+  return picture;
 }
 
 void KeptOutputPictures::DropOldest(MovieKept& movie) {
@@ -38,12 +44,12 @@ void KeptOutputPictures::DropOldest(MovieKept& movie) {
   movie.pictures.pop_front();
 }
 
-void KeptOutputPictures::DropLeastRecentlyUsed() {
-  auto oldest = std::min_element(movies_.begin(), movies_.end(), [](const MovieKept& a, const MovieKept& b) {
-    return a.lastUse < b.lastUse;
+void KeptOutputPictures::DropFromTheMost() {
+  auto most = std::min_element(movies_.begin(), movies_.end(), [](const MovieKept& a, const MovieKept& b) {
+    return a.pictures.size() != b.pictures.size() ? a.pictures.size() > b.pictures.size() : a.lastUse < b.lastUse;
   });
-  DropOldest(*oldest);
-  if (oldest->pictures.empty()) movies_.erase(oldest);
+  DropOldest(*most);
+  if (most->pictures.empty()) movies_.erase(most);
 }
 
 void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) {
@@ -56,5 +62,5 @@ void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) 
   movie->pictures.push_back({key, picture.Copy(), bytes});
   bytes_ += bytes;
   if (movie->pictures.size() > mostPerMovie_) DropOldest(*movie);
-  while (bytes_ > mostBytes_) DropLeastRecentlyUsed();
+  while (bytes_ > mostBytes_) DropFromTheMost();
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Pictures of the clips' movies that a render scaled down to the output size, kept by movie and
 // sample time: a clip's next turn begins with the frames it faded out with (near the clip's end,
-// with frames it showed before them), which then need no decoding or scaling again. Bounded in
-// bytes and per movie; the least recently used movie's oldest pictures go first. A kept picture
-// is apart from the ones handed out (they share its pixels), so that the 32-bit pixels a reader
-// makes of a handed-out one are not kept with it.
+// with frames it showed before them), which then need no decoding or scaling again. A picture
+// found is taken out, as a turn reads such a frame once more at most. Bounded per movie and in
+// bytes: when the bytes run out, the oldest picture of the movie that keeps the most goes first
+// (of two, the one used least recently), since clips take their turns in a round and the next
+// clip's were kept longest ago. A kept picture is apart from the ones handed out (they share its
+// pixels), so that the 32-bit pixels a reader makes of a handed-out one are not kept with it.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -26,7 +28,7 @@ public:
 
   explicit KeptOutputPictures(std::size_t mostBytes = kMostBytes, std::size_t mostPerMovie = kMostPerMovie);
 
-  platform::PicturePtr Find(const Key& key);  // none when not kept
+  platform::PicturePtr Find(const Key& key);  // taken out; none when not kept
   bool Has(const Key& key) const;
   void Keep(const Key& key, const platform::Picture& picture);
   std::size_t Bytes() const { return bytes_; }
@@ -50,7 +52,7 @@ private:
   MovieKept* Of(const void* movie);
   const Kept* FindKept(const Key& key) const;
   void DropOldest(MovieKept& movie);
-  void DropLeastRecentlyUsed();
+  void DropFromTheMost();
 
   const std::size_t mostBytes_, mostPerMovie_;
   std::vector<MovieKept> movies_;

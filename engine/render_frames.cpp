@@ -110,7 +110,10 @@ std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
   bool dropped = false;
   for (int32_t k = 0; k < fadeFrames && !dropped; ++k) {
     auto picture = ClipPicture(*step.outgoingClip, movie, step.outgoingSampleTime, dropped, previousScaleBuffer_.get());
-    frames.push_back(dropped ? nullptr : std::move(picture));
+    frames.push_back(dropped ? nullptr : picture);
+    // A picture not kept at the output size (an adjustment changed its size): the rest are read
+    // in turn.
+    if (picture && picture->Width() != outputWidth_) break;
   }
   movie.FramesReadUpTo(step.outgoingSampleTime);
   return frames;
@@ -129,8 +132,9 @@ void RenderSession::PrepareFirstFrame(const Step& step) {
 }
 
 void RenderSession::PlayFrames(Step& step) {
+  // The fade frames read first come in order (none: the outgoing clip ended); after them the
+  // outgoing clip is read in turn.
   std::deque<PicturePtr> fadeOut = ReadFadeOutFirst(step);
-  const bool fadeOutRead = !fadeOut.empty();
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
     bool dropped = false;
@@ -150,8 +154,9 @@ void RenderSession::PlayFrames(Step& step) {
         incoming = incomingKeep_;
       }
       PicturePtr outgoing;
-      if (fadeOutRead) {
-        if (!fadeOut.empty()) outgoing = std::move(fadeOut.front()), fadeOut.pop_front();
+      if (!fadeOut.empty()) {
+        outgoing = std::move(fadeOut.front());
+        fadeOut.pop_front();
         dropped = !outgoing;
       } else {
         outgoing = ClipPicture(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped,

@@ -1,5 +1,5 @@
-// The render's pictures kept at the output size: found only for the same movie, sample and
-// adjustments, and bounded per movie and in bytes, the least recently used movie's oldest first.
+// The render's pictures kept at the output size: found once, only for the same movie, sample and
+// adjustments, and bounded per movie and in bytes, the movie keeping the most first.
 #include "engine/kept_output_pictures.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,11 @@ TEST(KeptOutputPictures, FoundOnlyForTheSameMovieSampleAndAdjustments) {
   auto found = kept.Find(KeptKey(0, 100));
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->Pixel(3, 4), 0x123456u);
-  found->SetPixel(3, 4, 0);
-  EXPECT_EQ(kept.Find(KeptKey(0, 100))->Pixel(3, 4), 0x123456u) << "a picture handed out is not the one kept";
+  EXPECT_EQ(kept.Find(KeptKey(0, 100)), nullptr) << "a picture found is taken out";
+  EXPECT_EQ(kept.Bytes(), 0u);
+  kept.Keep(KeptKey(0, 100), *picture);
+  picture->SetPixel(3, 4, 0);
+  EXPECT_EQ(kept.Find(KeptKey(0, 100))->Pixel(3, 4), 0x123456u) << "the picture kept is apart from the one given";
   EXPECT_EQ(kept.Find(KeptKey(1, 100)), nullptr) << "another movie";
   EXPECT_EQ(kept.Find(KeptKey(0, 101)), nullptr) << "another sample";
   struct Change {
@@ -41,19 +44,20 @@ TEST(KeptOutputPictures, FoundOnlyForTheSameMovieSampleAndAdjustments) {
   }
 }
 
-TEST(KeptOutputPictures, BoundedPerMovieAndInBytesLeastRecentlyUsedFirst) {
+TEST(KeptOutputPictures, BoundedPerMovieAndInBytesTheMovieKeepingMostFirst) {
   KeptOutputPictures kept(4 * 256, 3);  // four small pictures, three a movie
   for (int32_t t = 0; t < 4; ++t) kept.Keep(KeptKey(0, t), *SmallPicture());
   EXPECT_FALSE(kept.Has(KeptKey(0, 0))) << "a movie keeps its newest three";
   EXPECT_TRUE(kept.Has(KeptKey(0, 1)));
   kept.Keep(KeptKey(1, 0), *SmallPicture());
   kept.Keep(KeptKey(1, 1), *SmallPicture());
-  EXPECT_FALSE(kept.Has(KeptKey(0, 1))) << "the other movie's oldest went first";
-  EXPECT_TRUE(kept.Has(KeptKey(0, 2)));
-  ASSERT_NE(kept.Find(KeptKey(0, 3)), nullptr);  // movie 0 is now the more recently used
+  EXPECT_FALSE(kept.Has(KeptKey(0, 1))) << "the movie keeping the most gives back its oldest";
+  EXPECT_TRUE(kept.Has(KeptKey(1, 0))) << "the next clip's turn keeps its frames";
   kept.Keep(KeptKey(2, 0), *SmallPicture());
-  EXPECT_FALSE(kept.Has(KeptKey(1, 0))) << "the least recently used movie gives back first";
-  EXPECT_TRUE(kept.Has(KeptKey(0, 2)));
+  EXPECT_FALSE(kept.Has(KeptKey(0, 2))) << "of two keeping as many, the one used least recently";
+  EXPECT_TRUE(kept.Has(KeptKey(0, 3)));
+  EXPECT_TRUE(kept.Has(KeptKey(1, 0)));
+  EXPECT_TRUE(kept.Has(KeptKey(2, 0)));
   EXPECT_LE(kept.Bytes(), 4u * 256);
 }
 
