@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -382,6 +383,8 @@ void MovieFrames::Prepare(std::size_t position, int count) {
 
 void MovieFrames::ReadUpTo(std::size_t position) {
   FrameService& service = FrameService::Get();
+  // Decoding ahead of the last read stops: the movie waits for its next turn.
+  asked_.store(std::numeric_limits<std::size_t>::max());
   service.cache.NoteReadBefore(this, position + 1);
   service.NoteOutOfPlay(this);
 }
@@ -410,6 +413,9 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
   FrameService& service = FrameService::Get();
   auto cursor = service.pool.Take(this, source_.index.samples[position].pts);
   if (!cursor) {
+    // A read makes room before its decoder opens, not after: a movie waiting for its turn gives
+    // back its decoder before this one holds frames beside it.
+    if (out) service.MakeRoom(this, frameBytes_, true);
     service.pool.Reserve();
     cursor = DecoderCursor::Open(source_.path, File(), {}, *source_.parameters, source_.timeBase, source_.stream,
                                  ThreadsFitting(frameBytes_));
