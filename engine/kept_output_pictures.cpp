@@ -15,21 +15,19 @@ KeptOutputPictures::MovieKept* KeptOutputPictures::Of(const void* movie) {
   return found == movies_.end() ? nullptr : &*found;
 }
 
-const KeptOutputPictures::Kept* KeptOutputPictures::FindKept(const Key& key) const {
-  for (const MovieKept& movie : movies_) {
-    if (movie.movie != key.movie) continue;
-    for (const Kept& kept : movie.pictures)
-      if (kept.key == key) return &kept;
-  }
-  return nullptr;
+std::deque<KeptOutputPictures::Kept>::iterator KeptOutputPictures::Locate(MovieKept& movie, const Key& key) {
+  return std::find_if(movie.pictures.begin(), movie.pictures.end(), [&key](const Kept& k) { return k.key == key; });
 }
 
-bool KeptOutputPictures::Has(const Key& key) const { return FindKept(key) != nullptr; }
+bool KeptOutputPictures::Has(const Key& key) {
+  MovieKept* movie = Of(key.movie);
+  return movie && Locate(*movie, key) != movie->pictures.end();
+}
 
 platform::PicturePtr KeptOutputPictures::Find(const Key& key) {
   MovieKept* movie = Of(key.movie);
   if (!movie) return nullptr;
-  auto kept = std::find_if(movie->pictures.begin(), movie->pictures.end(), [&key](const Kept& k) { return k.key == key; });
+  auto kept = Locate(*movie, key);
   if (kept == movie->pictures.end()) return nullptr;
   movie->lastUse = ++clock_;
   platform::PicturePtr picture = std::move(kept->picture);
@@ -53,7 +51,6 @@ void KeptOutputPictures::DropFromTheMost() {
 }
 
 void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) {
-  if (Has(key)) return;
   const std::size_t bytes = platform::PictureBytes(picture);
   if (bytes > mostBytes_) return;
   MovieKept* movie = Of(key.movie);

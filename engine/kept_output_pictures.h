@@ -29,7 +29,8 @@ public:
   explicit KeptOutputPictures(std::size_t mostBytes = kMostBytes, std::size_t mostPerMovie = kMostPerMovie);
 
   platform::PicturePtr Find(const Key& key);  // taken out; none when not kept
-  bool Has(const Key& key) const;
+  bool Has(const Key& key);
+  // The caller keeps a picture it did not find: a key is kept once.
   void Keep(const Key& key, const platform::Picture& picture);
   std::size_t Bytes() const { return bytes_; }
 
@@ -50,7 +51,7 @@ private:
     uint64_t lastUse = 0;
   };
   MovieKept* Of(const void* movie);
-  const Kept* FindKept(const Key& key) const;
+  static std::deque<Kept>::iterator Locate(MovieKept& movie, const Key& key);
   void DropOldest(MovieKept& movie);
   void DropFromTheMost();
 
