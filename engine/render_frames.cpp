@@ -40,11 +40,34 @@ bool RenderSession::ScalesDown(int width, int height, const Picture* buffer) con
   return buffer && Module1::scalingbeforeaddtomov && int64_t(width) * height > int64_t(outputWidth_) * outputHeight_;
 }
 
+// A clip whose movie's frames reach the output only scaled down, unchanged before: its movie can
+// scale them itself, ahead of the turn.
+bool RenderSession::MovieScalesAhead(const folderitemand& clip, const platform::Movie& movie,
+                                     const Picture* buffer) const {
+  return !clip.hasSolidColorNo && !NeedsAdjusting(clip) &&
+         ScalesDown(movie.BaseMovieWidth(), movie.BaseMovieHeight(), buffer) && movie.ScalesFramesAhead();
+}
+
+// The outgoing clip's frames read in a crossfade of this step's fade, at most `most`.
+int32_t RenderSession::FadeOutFrames(const Step& step, int32_t most) {
+  int32_t frames = 0;
+  while (frames < step.stepFrames && frames < most &&
+         render::CrossfadeAmount(frames + 1, step.fadeInFrames, step.fadeFactor) < 1)
+    ++frames;
+  return frames;
+}
+
 PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                      Picture* scaleBuffer) {
   if (!NextSample(movie, sampleTime)) return nullptr;
   const auto key = KeyOf(clip, movie, sampleTime);
   if (PicturePtr kept = keptPictures_.Find(key)) return kept;
+  if (MovieScalesAhead(clip, movie, scaleBuffer)) {
+    if (PicturePtr prepared = movie.TakeScaledFrame(sampleTime, outputWidth_, outputHeight_)) {
+      keptPictures_.Keep(key, *prepared);
+      return prepared;
+    }
+  }
   movie.SetTimeMBS(sampleTime);
   platform::QuickTimePollMBS();
   PicturePtr picture = clip.gw ? clip.gw->CopyPicture() : nullptr;
@@ -103,9 +126,7 @@ std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
   if (!step.outgoingMovie || !composite_ || step.outgoingClip->hasSolidColorNo) return frames;
   platform::Movie& movie = *step.outgoingMovie;
   if (!ScalesDown(movie.BaseMovieWidth(), movie.BaseMovieHeight(), previousScaleBuffer_.get())) return frames;
-  int32_t fadeFrames = 0;
-  while (fadeFrames < step.stepFrames && render::CrossfadeAmount(fadeFrames + 1, step.fadeInFrames, step.fadeFactor) < 1)
-    ++fadeFrames;
+  const int32_t fadeFrames = FadeOutFrames(step, kMostFadeFrames + 1);
   if (fadeFrames > kMostFadeFrames) return frames;
   bool dropped = false;
   for (int32_t k = 0; k < fadeFrames && !dropped; ++k) {
@@ -126,7 +147,12 @@ void RenderSession::PrepareFirstFrame(const Step& step) {
   int32_t sample = step.sampleTime;
   for (int32_t left = step.stepFrames; left > 0 && NextSample(*step.movie, sample); --left) {
     if (keptPictures_.Has(KeyOf(*step.clip, *step.movie, sample))) continue;
-    step.movie->PrepareFrames(sample, left == step.stepFrames ? left : 1);
+    // A clip scaled down has its whole turn made ahead at the output size, with the frames it
+    // fades out with (as many as this step's fade takes).
+    if (MovieScalesAhead(*step.clip, *step.movie, currentScaleBuffer_.get()))
+      step.movie->PrepareScaledFrames(sample, left + FadeOutFrames(step, step.stepFrames), outputWidth_, outputHeight_);
+    else
+      step.movie->PrepareFrames(sample, left == step.stepFrames ? left : 1);
     return;
   }
 }

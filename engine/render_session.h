@@ -92,6 +92,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                   platform::Picture* scaleBuffer);
   bool ScalesDown(int width, int height, const platform::Picture* buffer) const;
+  bool MovieScalesAhead(const folderitemand& clip, const platform::Movie& movie, const platform::Picture* buffer) const;
+  static int32_t FadeOutFrames(const Step& step, int32_t most);
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
   void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount);
   // True when the step ends: the frame limit is passed, or writing failed (which ends the render).

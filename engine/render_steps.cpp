@@ -113,11 +113,14 @@ void RenderSession::PrepareNextSteps(const LoopState& state, const Step& playing
   LoopState ahead = state;
   std::vector<double> clipStarts = clipStarts_;
   std::vector<Step> steps;
-  for (int i = 0; i < kStepsAhead && inPlay.size() < placesUsable; ++i) {
+  std::size_t decodedAtOwnSize = inPlay.size();
+  for (int i = 0; i < kStepsAhead && decodedAtOwnSize < placesUsable; ++i) {
     auto next = PlanStep(ahead, clipStarts, false);
     if (!next) break;
     if (next->clip->hasSolidColorNo || std::count(inPlay.begin(), inPlay.end(), next->movie.get())) continue;
     inPlay.push_back(next->movie.get());
+    // A turn made ahead at the output size holds no frame or decoder of the movie's own size.
+    if (!MovieScalesAhead(*next->clip, *next->movie, currentScaleBuffer_.get())) ++decodedAtOwnSize;
     steps.push_back(std::move(*next));
   }
   // The nearest turn last: it is then the most recently used of the clips waiting, the last to

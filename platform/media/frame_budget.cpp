@@ -33,6 +33,8 @@ std::size_t FrameBudget() {
   return testing ? testing : budget.load(std::memory_order_relaxed);
 }
 
+std::size_t MostFrameBudget() { return kMostFrameBytes; }
+
 void RefreshFrameBudget() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   const auto last = std::chrono::steady_clock::duration(measuredAt.load(std::memory_order_relaxed));

@@ -162,6 +162,20 @@ void Movie::PrepareFrames(int32_t time, int count) {
   if (auto sample = movieindex::SampleShownAt(impl_->info.index, time)) impl_->frames->Prepare(*sample, count);
 }
 
+void Movie::PrepareScaledFrames(int32_t time, int count, int width, int height) {
+  if (!impl_->HasVideo() || !impl_->frames || count < 1) return;
+  if (auto sample = movieindex::SampleShownAt(impl_->info.index, time))
+    impl_->frames->PrepareScaled(*sample, count, width, height);
+}
+
+bool Movie::ScalesFramesAhead() const { return impl_->HasVideo() && impl_->frames && impl_->frames->ScalesAhead(); }
+
+PicturePtr Movie::TakeScaledFrame(int32_t time, int width, int height) {
+  if (!impl_->HasVideo() || !impl_->frames) return nullptr;
+  auto sample = movieindex::SampleShownAt(impl_->info.index, time);
+  return sample ? impl_->frames->TakeScaled(*sample, width, height) : nullptr;
+}
+
 void Movie::FramesReadUpTo(int32_t time) {
   if (!impl_->HasVideo() || !impl_->frames) return;
   if (auto sample = movieindex::SampleShownAt(impl_->info.index, time)) impl_->frames->ReadUpTo(*sample);

@@ -105,6 +105,16 @@ public:
   // A hint that the `count` frames shown from `time` on are read soon: unless the first is kept,
   // it and a few after it are decoded in the background. Changes no frame.
   void PrepareFrames(int32_t time, int count);
+  // A hint that the `count` frames shown from `time` on are read soon scaled to width x height,
+  // as ScaleInto scales them into a picture of that size: they are decoded and scaled in the
+  // background while other movies are read, and kept at that size. Changes no frame.
+  void PrepareScaledFrames(int32_t time, int count, int width, int height);
+  // The frame shown at `time` as PrepareScaledFrames made it, taken out with every one before it
+  // (waits while it is being made); none when it was not made: the caller reads it as usual.
+  PicturePtr TakeScaledFrame(int32_t time, int width, int height);
+  // Whether PrepareScaledFrames makes the frames: for frames too large to decode several clips'
+  // turns at once it prepares them as PrepareFrames does.
+  bool ScalesFramesAhead() const;
   // A hint that the frames shown up to `time` are not read again (the reader keeps them) and that
   // the movie waits for its next read: its frames, then its decoders, are the first it gives back
   // when memory runs short. Changes no frame.
@@ -123,6 +133,8 @@ void QuickTimePollMBS();
 // How many video frames the layer has decoded since the program started, across all movies
 // and threads; for benchmarks.
 uint64_t FramesDecoded();
+// How many frames TakeScaledFrame gave; for tests and benchmarks.
+uint64_t ScaledFramesTaken();
 
 // Decoders open for all movies together (bounded, whatever the number of movies) and decoded
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -39,8 +40,14 @@ constexpr std::size_t kFramesOfRoomAhead = 2;
 // A clip's next turn, prepared while another clip plays: its first sample and at most a few
 // after it, no more than decoding ahead would keep.
 constexpr int kPreparedFrames = kDecodeAhead + 1;
-constexpr int kWorkers = 3;  // the incoming and the outgoing clip, and the next turn's
+// The incoming and the outgoing clip, and the turns made ahead of the clips waiting for theirs.
+constexpr int kWorkers = 4;
+// A turn made ahead decodes on one thread: the workers making turns of several clips keep the
+// cores busy, and one thread costs the least time a frame (slices of large frames cost more).
+constexpr DecoderThreads kThreadOfItsOwn{1, false};
 constexpr auto kIdleAfter = std::chrono::seconds(2);
+
+std::atomic<uint64_t> scaledTaken{0};
 
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
 // hold a movie's frames while the program exits.
@@ -60,6 +67,20 @@ public:
   // is read before: then the turn began and reads its frames itself.
   void Prepare(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count, std::size_t asked) {
     Queue({frames.get(), frames, position, count, asked, JobKind::kPrepare});
+  }
+
+  // Decodes and scales the samples from `position` on, unless the owner is read before.
+  void PrepareScaled(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count, std::size_t asked,
+                     uint64_t taken, int width, int height) {
+    {
+      std::lock_guard lock(useMutex_);
+      std::erase_if(scaling_, [&frames](const std::weak_ptr<MovieFrames>& movie) {
+        auto held = movie.lock();
+        return !held || held == frames;
+      });
+      scaling_.push_back(frames);
+    }
+    Queue({frames.get(), frames, position, count, asked, JobKind::kScaled, width, height, taken});
   }
 
   // Marks a read from its start to its end.
@@ -143,7 +164,7 @@ public:
   }
 
 private:
-  enum class JobKind { kAhead, kPrepare };
+  enum class JobKind { kAhead, kPrepare, kScaled };
   struct Job {
     const void* key;
     std::weak_ptr<MovieFrames> frames;
@@ -151,6 +172,8 @@ private:
     int count;
     std::size_t whileAsked;
     JobKind kind;
+    int width = 0, height = 0;  // of the scaled pictures
+    uint64_t whileTaken = 0;    // the scaled pictures taken when the job was asked for
   };
 
   // A movie has at most one job of each kind queued: a newer one takes its place.
@@ -186,7 +209,12 @@ private:
       jobs_.pop_front();
       ++running_;
       lock.unlock();
-      if (auto frames = job.frames.lock()) frames->DecodeRange(job.first, job.count, job.whileAsked);
+      if (auto frames = job.frames.lock()) {
+        if (job.kind == JobKind::kScaled)
+          frames->ScaleRange(job.first, job.count, job.whileAsked, job.whileTaken, job.width, job.height);
+        else
+          frames->DecodeRange(job.first, job.count, job.whileAsked);
+      }
       lock.lock();
       if (--running_ == 0) done_.notify_all();
     }
@@ -194,6 +222,15 @@ private:
 
 public:
   void ReleaseIdle(FrameCache::Clock::time_point before) {
+    std::vector<std::shared_ptr<MovieFrames>> scaling;
+    {
+      std::lock_guard lock(useMutex_);
+      for (const auto& movie : scaling_)
+        if (auto held = movie.lock()) scaling.push_back(std::move(held));
+      scaling_.clear();
+    }
+    for (const auto& movie : scaling) movie->ForgetScaled();
+    scaling.clear();
     cache.DropUnusedSince(before);
     pool.CloseUnusedSince(before);
     if (pool.OpenCount() == 0 && cache.FrameCount() == 0) {
@@ -257,6 +294,7 @@ private:
 
   std::mutex useMutex_;
   std::vector<Use> uses_;
+  std::vector<std::weak_ptr<MovieFrames>> scaling_;  // movies that may keep scaled pictures
   const void* inPlay_[2] = {nullptr, nullptr};
   const void* lastReader_ = nullptr;
   const void* incoming_ = nullptr;
@@ -281,6 +319,8 @@ int CoresAvailable() {
 }
 
 }  // namespace
+
+uint64_t ScaledFramesTaken() { return scaledTaken.load(std::memory_order_relaxed); }
 
 int DecoderThreadCount() {
   static const int threads = std::clamp(CoresAvailable(), 1, 4);
@@ -356,7 +396,7 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
   if (!found) {
     // A worker may be decoding this very sample: wait for it rather than decode it again.
     std::lock_guard lock(decodeMutex_);
-    found = service.cache.Find(this, position, out) || Decode(position, out);
+    found = service.cache.Find(this, position, out) || Decode(position, out, ThreadsFitting(frameBytes_));
   }
   const auto role = service.NoteReader(this);
   if (found) service.cache.NoteRead(this, position, role.alone);
@@ -379,6 +419,80 @@ void MovieFrames::Prepare(std::size_t position, int count) {
   // A turn going on from kept frames needs nothing.
   if (service.cache.Has(this, position)) return;
   service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
+}
+
+void MovieFrames::PrepareScaled(std::size_t position, int count, int width, int height) {
+  if (position >= source_.index.samples.size() || count < 1 || width < 1 || height < 1 || RgbPicturesForTesting())
+    return;
+  if (!ScalesAhead()) return Prepare(position, count);
+  FrameService& service = FrameService::Get();
+  service.NoteUse(this);
+  const int most = int(ScaledFrames::kMostPictures);
+  service.PrepareScaled(shared_from_this(), position, std::min(count, most), asked_.load(), taken_.load(), width,
+                        height);
+}
+
+// Turns made ahead hold a decoder each at once, each worker's: for frames so large that their
+// references would not fit the most the budget gives, turns are prepared as usual instead.
+bool MovieFrames::ScalesAhead() const {
+  return frameBytes_ * kReferenceFramesHeld * std::size_t(kWorkers) <= MostFrameBudget();
+}
+
+PicturePtr MovieFrames::TakeScaled(std::size_t position, int width, int height) {
+  FrameService& service = FrameService::Get();
+  FrameService::Reading reading(service);
+  PicturePtr picture = scaled_.Take(position, width, height);
+  if (picture) {
+    taken_.fetch_add(1);
+    scaledTaken.fetch_add(1, std::memory_order_relaxed);
+    service.NoteReader(this);
+  }
+  return picture;
+}
+
+void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken, int width,
+                             int height) {
+  FrameService& service = FrameService::Get();
+  FrameService::Reading reading(service);
+  std::lock_guard one(scaleMutex_);
+  // A turn that began before its making did reads its frames itself.
+  if (taken_.load() != whileTaken) return;
+  const std::optional<std::size_t> key = KeyframeAfterRange(first, count);
+  const std::size_t end = key ? *key : std::min(source_.index.samples.size(), first + std::size_t(count));
+  ScaledFrames::Making making(scaled_, first, end);
+  ff::Frame frame = ff::MakeFrame();
+  if (!frame) return;
+  for (std::size_t next = first; next < end; ++next) {
+    if (scaled_.Has(next)) {
+      if (!making.Made(next, nullptr)) return;
+      continue;
+    }
+    {
+      std::lock_guard lock(decodeMutex_);
+      if (asked_.load() != whileAsked) return;
+      if (!service.cache.Find(this, next, frame.get()) && !Decode(next, frame.get(), kThreadOfItsOwn)) return;
+    }
+    // Scaled, the frame at its own size is not read again: its bytes go back now.
+    service.cache.NoteReadBefore(this, next + 1);
+    while (service.cache.DropDone()) {
+    }
+    PicturePtr picture = ScaledFramePicture(*frame, width, height, scaled_.Workspace());
+    av_frame_unref(frame.get());
+    if (!picture || !making.Made(next, std::move(picture))) return;
+  }
+  if (key) service.pool.Forget(this);
+}
+
+// The keyframe after the `count` samples from `first`, when a making can go on to it: the decoder
+// then goes back at once, as the next turn's starts there without decoding a frame twice, and only
+// the turns being made hold decoders.
+std::optional<std::size_t> MovieFrames::KeyframeAfterRange(std::size_t first, int count) const {
+  const auto& index = source_.index;
+  const std::size_t end = first + std::size_t(count);
+  if (count < 1 || end >= index.samples.size()) return std::nullopt;
+  auto key = movieindex::FirstKeyframeAfterPts(index, index.samples[end - 1].pts);
+  if (!key || *key - first > ScaledFrames::kMostPictures) return std::nullopt;
+  return key;
 }
 
 void MovieFrames::ReadUpTo(std::size_t position) {
@@ -405,11 +519,13 @@ void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsk
     if (asked_.load() != whileAsked) return;
     if (service.cache.Has(this, next)) continue;
     // Frames decoded ahead never push out what another movie keeps.
-    if (!service.MakeRoom(this, frameBytes_ * kFramesOfRoomAhead, false, dropDone) || !Decode(next, nullptr)) return;
+    if (!service.MakeRoom(this, frameBytes_ * kFramesOfRoomAhead, false, dropDone) ||
+        !Decode(next, nullptr, ThreadsFitting(frameBytes_)))
+      return;
   }
 }
 
-bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
+bool MovieFrames::Decode(std::size_t position, AVFrame* out, DecoderThreads threads) {
   FrameService& service = FrameService::Get();
   auto cursor = service.pool.Take(this, source_.index.samples[position].pts);
   if (!cursor) {
@@ -418,7 +534,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out) {
     if (out) service.MakeRoom(this, frameBytes_, true);
     service.pool.Reserve();
     cursor = DecoderCursor::Open(source_.path, File(), {}, *source_.parameters, source_.timeBase, source_.stream,
-                                 ThreadsFitting(frameBytes_));
+                                 threads);
     if (!cursor) {
       service.pool.Give(this, nullptr);
       return false;

@@ -1,17 +1,19 @@
 #pragma once
 // One movie's decoded frames. The decoders come from one bounded pool shared by all movies,
 // recent frames from one bounded cache, and worker threads decode a few samples ahead of the
-// one asked for. Once no movie was read for a while, no movie holds a decoder or a frame.
-// Platform-internal.
+// one asked for, or a waiting clip's next turn scaled to the output size. Once no movie was read
+// for a while, no movie holds a decoder or a frame. Platform-internal.
 #include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/media/ffmpeg_util.h"
 #include "platform/media/frame_decoder.h"
 #include "platform/media/movie_index.h"
+#include "platform/media/scaled_frames.h"
 #include "platform/core/open_files.h"
 
 namespace platform {
@@ -41,6 +43,16 @@ public:
   // read that comes soon, unless it is kept already.
   void Prepare(std::size_t position, int count);
 
+  // Has the `count` samples from `position` on decoded and scaled to width x height in the
+  // background, for a turn that reads them soon at that size, unless the movie is read before.
+  // (When its frames are too large for that, like Prepare.)
+  void PrepareScaled(std::size_t position, int count, int width, int height);
+  bool ScalesAhead() const;  // whether PrepareScaled makes scaled pictures
+  // Sample `position` as PrepareScaled made it, taken out; none when it was not made.
+  PicturePtr TakeScaled(std::size_t position, int width, int height);
+  // The pictures PrepareScaled made and no read took.
+  void ForgetScaled() { scaled_.Clear(); }
+
   // The samples up to `position` are not read again: their kept frames go first, and the movie
   // is no longer in play (its decoders may be given back for the movies that are).
   void ReadUpTo(std::size_t position);
@@ -49,6 +61,10 @@ public:
   // the last sample asked for stays `whileAsked`.
   void DecodeRange(std::size_t first, int count, std::size_t whileAsked);
 
+  // The workers' part of PrepareScaled, unless the movie was read (`whileAsked`) or its scaled
+  // pictures taken (`whileTaken`) since it was asked for.
+  void ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken, int width, int height);
+
   // The movie is gone: its file closes with its idle decoders, and pictures that still decode
   // its frames again read by path.
   void LetGoOfFile();
@@ -56,8 +72,10 @@ public:
 private:
   MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> file);
   std::shared_ptr<const KeptFile> File();
-  bool Decode(std::size_t position, AVFrame* out);  // with decodeMutex_ held
+  // With decodeMutex_ held; a decoder opened for it runs `threads`.
+  bool Decode(std::size_t position, AVFrame* out, DecoderThreads threads);
   int FramesKeptAhead() const;  // samples decoded ahead of a read
+  std::optional<std::size_t> KeyframeAfterRange(std::size_t first, int count) const;
   static DecoderThreads ThreadsFitting(std::size_t frameBytes);
 
   const VideoSource source_;
@@ -66,6 +84,9 @@ private:
   std::shared_ptr<const KeptFile> file_;
   std::mutex decodeMutex_;  // one decoder of this movie runs at a time
   std::atomic<std::size_t> asked_{0};
+  std::atomic<uint64_t> taken_{0};  // scaled pictures taken so far
+  std::mutex scaleMutex_;           // one making of scaled pictures at a time
+  ScaledFrames scaled_;
 };
 
 // Frame threads each decoder runs: one a core, up to four, so that a clip that is slow to decode

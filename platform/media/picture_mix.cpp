@@ -12,6 +12,7 @@ extern "C" {
 #include "platform/media/frame_bytes.h"
 #include "platform/media/picture_frame.h"
 #include "platform/media/picture_qt.h"
+#include "platform/media/scaled_frames.h"
 
 namespace platform {
 namespace {
@@ -137,26 +138,42 @@ void MixImages(Picture& target, const QImage& from, const QImage& to, unsigned k
 
 }  // namespace
 
+namespace {
+
+// The frame scaled to width x height in the form the output takes it, in a buffer of `workspace`.
+std::shared_ptr<DecodedFrame> ScaledFrame(const AVFrame& frame, int width, int height, FrameWorkspace& workspace) {
+  const auto format = AVPixelFormat(frame.format);
+  const AVPixelFormat scaled = ScaledFormat(format);
+  SwsContext* scaler = workspace.scaler.For({frame.width, frame.height, format, width, height, scaled, kOutputScaling});
+  ff::Frame out = scaler ? workspace.pool.Get(width, height, scaled) : nullptr;
+  if (!out || !ScaleFrame(*scaler, frame, *out)) return nullptr;
+  CopyColourTags(frame, *out);
+  auto shown = std::make_shared<DecodedFrame>();
+  shown->frame = std::move(out);
+  return shown;
+}
+
+}  // namespace
+
 void ScaleInto(Picture& target, const Picture& source) {
   const int width = target.Width(), height = target.Height();
   const PictureData& data = source.Data();
-  if (data.Frame() && !RgbPicturesForTesting()) {
-    const AVFrame& frame = *data.Frame()->frame;
-    const auto format = AVPixelFormat(frame.format);
-    const AVPixelFormat scaled = ScaledFormat(format);
-    FrameWorkspace& workspace = WorkspaceOf(target);
-    SwsContext* scaler =
-        workspace.scaler.For({frame.width, frame.height, format, width, height, scaled, kOutputScaling});
-    ff::Frame out = scaler ? workspace.pool.Get(width, height, scaled) : nullptr;
-    if (out && ScaleFrame(*scaler, frame, *out)) {
-      CopyColourTags(frame, *out);
-      auto shown = std::make_shared<DecodedFrame>();
-      shown->frame = std::move(out);
+  if (!RgbPicturesForTesting() && data.Frame()) {
+    if (auto shown = ScaledFrame(*data.Frame()->frame, width, height, WorkspaceOf(target))) {
       target.Data().ShowFrame(std::move(shown), width, height);
       return;
     }
   }
   target.Graphics()->DrawPicture(source, 0, 0, width, height, 0, 0, source.Width(), source.Height());
+}
+
+PicturePtr ScaledFramePicture(const AVFrame& frame, int width, int height, FrameWorkspace& workspace) {
+  if (RgbPicturesForTesting()) return nullptr;
+  auto shown = ScaledFrame(frame, width, height, workspace);
+  if (!shown) return nullptr;
+  auto data = std::make_unique<PictureData>();
+  data->ShowFrame(std::move(shown), width, height);
+  return std::make_shared<Picture>(std::move(data));
 }
 
 std::size_t PictureBytes(const Picture& picture) {

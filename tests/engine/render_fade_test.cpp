@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/media/movie.h"
 #include "tests/engine/render_fixture.h"
 
 namespace {
@@ -163,6 +164,39 @@ TEST_P(RenderFadeScaledDownTest, KeptFramesMixAsWhenReadInTurn) {
     const double amount = c.amount(k);
     EXPECT_TRUE(Near(out.Pixel(25 + k - 1, 5, 5), Mix(ClipColor(kRedA, 25 + k), ClipColor(kRedB, k), amount)));
     EXPECT_TRUE(Near(out.Pixel(50 + k - 1, 60, 40), Mix(ClipColor(kRedB, 25 + k), ClipColor(kRedA, 25 + k), amount)));
+  }
+}
+
+// Three clips larger than the output: while one plays, the other two have their next turns made
+// ahead at the output size. Their second turns mix the same frames as when read in turn: a's
+// fades c's frames 26, 27, ... out over a's 26, 27, ..., and so on round.
+TEST_P(RenderFadeScaledDownTest, TurnsMadeAheadMixAsWhenReadInTurn) {
+  const auto& c = GetParam();
+  constexpr int kRedC = 120;
+  AddClip(MakeClip("a.mov", kRedA, 90, 25, 128, 96));
+  AddClip(MakeClip("b.mov", kRedB, 90, 25, 128, 96));
+  AddClip(MakeClip("c.mov", kRedC, 90, 25, 128, 96));
+  window->CheckBox2().SetValue(true);
+  SetFields("25", "1", c.fading, "64", "48");
+  window->haivy1().SetText(c.equalFade);
+  const uint64_t takenBefore = platform::ScaledFramesTaken();
+  Render();
+  EXPECT_GT(platform::ScaledFramesTaken(), takenBefore) << "no turn was made ahead";
+  auto out = Decode();
+  ASSERT_GE(out.frames, 150);
+  struct Turn {
+    int outgoingRed, outgoingFirst, incomingRed, incomingFirst;
+  };
+  const Turn secondTurns[] = {{kRedC, 25, kRedA, 25}, {kRedA, 50, kRedB, 25}, {kRedB, 50, kRedC, 25}};
+  for (int turn = 0; turn < 3; ++turn) {
+    const Turn& t = secondTurns[turn];
+    for (int k = 1; k <= 25; ++k) {
+      SCOPED_TRACE("frame " + std::to_string(k) + " of step " + std::to_string(4 + turn));
+      const auto expected = Mix(ClipColor(t.outgoingRed, t.outgoingFirst + k), ClipColor(t.incomingRed, t.incomingFirst + k),
+                                c.amount(k));
+      EXPECT_TRUE(Near(out.Pixel(75 + turn * 25 + k - 1, 5, 5), expected));
+      EXPECT_TRUE(Near(out.Pixel(75 + turn * 25 + k - 1, 60, 40), expected));
+    }
   }
 }
 

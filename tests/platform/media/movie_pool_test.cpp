@@ -2,12 +2,17 @@
 // give the right frames; each frame is decoded once; idle movies hold nothing.
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/media/movie.h"
+#include "platform/media/picture_qt.h"
 #include "platform/media/picture_frame.h"
 #include "tests/support/support.h"
 
@@ -123,6 +128,56 @@ TEST(MoviePool, APreparedTurnStartsFromFramesDecodedBeforeIt) {
   // it off at a point that hangs on the threads' timing: then the count is the same every run.
   ASSERT_EQ(WaitUntilKept(8), 8u) << "29 to 36";
   EXPECT_LE(int(platform::FramesDecoded() - before), 5) << "32 to 36; from the keyframe at 24, 13";
+}
+
+// The planes of the frame a picture shows, row by row without padding; empty without one.
+std::vector<uint8_t> PlanesOf(const platform::Picture& picture) {
+  const auto& shown = picture.Data().Frame();
+  if (!shown) return {};
+  const AVFrame& frame = *shown->frame;
+  std::vector<uint8_t> bytes(std::size_t(av_image_get_buffer_size(AVPixelFormat(frame.format), frame.width, frame.height, 1)));
+  av_image_copy_to_buffer(bytes.data(), int(bytes.size()), frame.data, frame.linesize, AVPixelFormat(frame.format),
+                          frame.width, frame.height, 1);
+  return bytes;
+}
+
+// A clip waiting for its turn has the turn decoded and scaled down in the background, on to the
+// next keyframe, where its decoder goes back: each frame is the one a render scales itself,
+// decoded once and taken once; a frame not made is read as usual.
+TEST(MoviePool, ATurnScaledAheadGivesTheFramesTheRenderScales) {
+  testsupport::TempDir dir;
+  const auto file = dir / "clip.mp4";
+  // Keyframes at 0, 12, 24, 36, 48.
+  ASSERT_TRUE(testsupport::MakeNumberedClip(file, 64, 48, 25, 60, RedOf(2),
+                                            {"-c:v", "libx264", "-pix_fmt", "yuv444p", "-qp", "2", "-bf", "2",
+                                             "-x264-params", "keyint=12:min-keyint=12:scenecut=0:b-adapt=0"}));
+  auto movie = Movie::Open(file);
+  ASSERT_TRUE(movie);
+  platform::ReleaseIdleMovieFrames();
+  const std::vector<int32_t>& times = movie->SampleTimes();
+  const uint64_t before = platform::FramesDecoded();
+  movie->PrepareScaledFrames(times.at(29), 6, 32, 24);  // 29 to 34, and on to 35
+  platform::FinishDecodingAhead();
+  const auto decoded = int(platform::FramesDecoded() - before);
+  EXPECT_GE(decoded, 7) << "29 to 35";
+  EXPECT_LE(decoded, 12) << "from the keyframe at 24 to 35, once";
+  EXPECT_EQ(platform::OpenMovieDecoders(), 0) << "the next turn's decoder starts at the keyframe at 36";
+  const std::vector<int> taken{29, 30, 32, 33, 35};
+  std::vector<platform::PicturePtr> made;
+  for (int n : taken) made.push_back(movie->TakeScaledFrame(times.at(std::size_t(n)), 32, 24));
+  EXPECT_FALSE(movie->TakeScaledFrame(times.at(31), 32, 24)) << "passed over by the read of 32";
+  EXPECT_FALSE(movie->TakeScaledFrame(times.at(36), 32, 24)) << "not made";
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE("sample " + std::to_string(taken[i]));
+    ASSERT_TRUE(made[i]);
+    EXPECT_EQ(made[i]->Width(), 32);
+    EXPECT_EQ(made[i]->Height(), 24);
+    auto scaled = platform::NewPicture(32, 24, 32);
+    platform::ScaleInto(*scaled, *movie->MoviePictureFramesMBS(times.at(std::size_t(taken[i]))));
+    const auto expected = PlanesOf(*scaled);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(PlanesOf(*made[i]), expected);
+  }
 }
 
 struct OnceCase {
