@@ -133,8 +133,10 @@ void QuickTimePollMBS();
 // How many video frames the layer has decoded since the program started, across all movies
 // and threads; for benchmarks.
 uint64_t FramesDecoded();
-// How many frames TakeScaledFrame gave; for tests and benchmarks.
+// How many frames TakeScaledFrame gave, and what the frames made and not taken hold; for tests and
+// benchmarks.
 uint64_t ScaledFramesTaken();
+std::size_t ScaledFrameBytes();
 
 // Decoders open for all movies together (bounded, whatever the number of movies) and decoded
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.

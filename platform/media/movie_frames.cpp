@@ -46,6 +46,8 @@ constexpr int kWorkers = 4;
 // cores busy, and one thread costs the least time a frame (slices of large frames cost more).
 constexpr DecoderThreads kThreadOfItsOwn{1, false};
 constexpr auto kIdleAfter = std::chrono::seconds(2);
+// The turns made ahead of three clips, at 1280x720, with their frames on to a keyframe.
+constexpr std::size_t kMostScaledBytes = std::size_t(256) << 20;
 
 std::atomic<uint64_t> scaledTaken{0};
 
@@ -81,6 +83,28 @@ public:
       scaling_.push_back(frames);
     }
     Queue({frames.get(), frames, position, count, asked, JobKind::kScaled, width, height, taken});
+  }
+
+  // Room for `bytes` more of scaled pictures within the bound for all movies: the least recently
+  // used other movie's go first. False when `maker`'s own leave no room.
+  bool MakeScaledRoom(const MovieFrames* maker, std::size_t bytes) {
+    while (ScaledFrames::AllBytes() + bytes > kMostScaledBytes) {
+      std::shared_ptr<MovieFrames> oldest;  // let go of after the lock
+      {
+        std::lock_guard lock(useMutex_);
+        uint64_t oldestTick = UINT64_MAX;
+        for (const auto& movie : scaling_) {
+          auto held = movie.lock();
+          if (!held || held.get() == maker || !held->HoldsScaled()) continue;
+          auto use = std::find_if(uses_.begin(), uses_.end(), [&held](const Use& u) { return u.owner == held.get(); });
+          const uint64_t tick = use == uses_.end() ? 0 : use->tick;
+          if (tick < oldestTick) oldest = std::move(held), oldestTick = tick;
+        }
+      }
+      if (!oldest) return false;
+      oldest->ForgetScaled();
+    }
+    return true;
   }
 
   // Marks a read from its start to its end.
@@ -322,6 +346,8 @@ int CoresAvailable() {
 
 uint64_t ScaledFramesTaken() { return scaledTaken.load(std::memory_order_relaxed); }
 
+std::size_t ScaledFrameBytes() { return ScaledFrames::AllBytes(); }
+
 int DecoderThreadCount() {
   static const int threads = std::clamp(CoresAvailable(), 1, 4);
   return threads;
@@ -478,7 +504,8 @@ void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAske
     }
     PicturePtr picture = ScaledFramePicture(*frame, width, height, scaled_.Workspace());
     av_frame_unref(frame.get());
-    if (!picture || !making.Made(next, std::move(picture))) return;
+    if (!picture || !service.MakeScaledRoom(this, PictureBytes(*picture)) || !making.Made(next, std::move(picture)))
+      return;
   }
   if (key) service.pool.Forget(this);
 }

@@ -52,6 +52,7 @@ public:
   PicturePtr TakeScaled(std::size_t position, int width, int height);
   // The pictures PrepareScaled made and no read took.
   void ForgetScaled() { scaled_.Clear(); }
+  bool HoldsScaled() { return scaled_.Holds(); }
 
   // The samples up to `position` are not read again: their kept frames go first, and the movie
   // is no longer in play (its decoders may be given back for the movies that are).

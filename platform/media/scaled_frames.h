@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/media/picture.h"
 #include "platform/media/picture_frame.h"
@@ -16,12 +17,19 @@ namespace platform {
 
 class ScaledFrames {
 public:
+  ScaledFrames() = default;
+  ~ScaledFrames();
+  ScaledFrames(const ScaledFrames&) = delete;
+  ScaledFrames& operator=(const ScaledFrames&) = delete;
+
   // The picture of sample `position` at width x height, taken out with every picture before it;
   // waits while a worker is about to make it. None when it is not made.
   PicturePtr Take(std::size_t position, int width, int height);
   bool Has(std::size_t position);
+  bool Holds();  // any picture
   void Clear();
-  std::size_t Count();  // for tests
+  // What the pictures of every movie hold together.
+  static std::size_t AllBytes();
 
   // A worker's making of the samples from `first` to before `end`, in order; from its start to
   // its end a read of one of them waits for it.
@@ -43,11 +51,17 @@ public:
   static constexpr std::size_t kMostPictures = 64;
 
 private:
-  std::deque<std::pair<std::size_t, PicturePtr>>::iterator Find(std::size_t position);
+  struct Entry {
+    std::size_t position = 0;
+    PicturePtr picture;
+    std::size_t bytes = 0;
+  };
+  std::deque<Entry>::iterator Find(std::size_t position);
+  void EraseBefore(std::deque<Entry>::iterator end, std::vector<PicturePtr>& dropped);
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::pair<std::size_t, PicturePtr>> pictures_;  // by position, ascending
+  std::deque<Entry> pictures_;  // by position, ascending
   bool making_ = false;
   std::size_t makingNext_ = 0, makingEnd_ = 0;
   FrameWorkspace workspace_;  // used by one making at a time

@@ -180,6 +180,27 @@ TEST(MoviePool, ATurnScaledAheadGivesTheFramesTheRenderScales) {
   }
 }
 
+// Turns made ahead of many clips stay within one bound: the clip used least recently gives its
+// pictures back first, and a clip's own turn is never pushed out by them.
+TEST(MoviePool, TurnsMadeAheadOfManyClipsStayWithinTheirBound) {
+  testsupport::TempDir dir;
+  auto first = MakeMovie(dir, 0, 40);
+  auto second = MakeMovie(dir, 1, 40);
+  ASSERT_TRUE(first && second);
+  platform::ReleaseIdleMovieFrames();
+  // 2400 x 1800 at 4:4:4, 13 MB a picture: 12 of them fit 256 MB, two turns of 12 do not.
+  constexpr int kWidth = 2400, kHeight = 1800;
+  first->PrepareScaledFrames(first->SampleTimes().at(2), 12, kWidth, kHeight);
+  platform::FinishDecodingAhead();
+  second->PrepareScaledFrames(second->SampleTimes().at(2), 12, kWidth, kHeight);
+  platform::FinishDecodingAhead();
+  EXPECT_LE(platform::ScaledFrameBytes(), std::size_t(256) << 20);
+  EXPECT_FALSE(first->TakeScaledFrame(first->SampleTimes().at(2), kWidth, kHeight)) << "given back first";
+  EXPECT_TRUE(second->TakeScaledFrame(second->SampleTimes().at(13), kWidth, kHeight));
+  platform::ReleaseIdleMovieFrames();
+  EXPECT_EQ(platform::ScaledFrameBytes(), 0u);
+}
+
 struct OnceCase {
   std::string name;
   std::vector<std::pair<int, int>> runs;  // samples first..last read in turn, in this order
