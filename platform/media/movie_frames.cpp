@@ -274,10 +274,13 @@ public:
     {
       std::unique_lock lock(mutex_);
       jobs_.clear();
+      ++releasing_;  // a turn being made stops at its next frame
       done_.wait(lock, [this] { return running_ == 0; });
+      --releasing_;
     }
     ReleaseIdle(FrameCache::Clock::time_point::max());
   }
+  bool Releasing() const { return releasing_.load() > 0; }
 
 private:
   struct Use {
@@ -330,6 +333,7 @@ private:
 
   std::atomic<FrameCache::Clock::rep> lastRead_{0};
   std::atomic<int> readsRunning_{0};
+  std::atomic<int> releasing_{0};
   std::deque<Job> jobs_;
   int running_ = 0;
   std::vector<std::thread> workers_;
@@ -488,7 +492,7 @@ void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAske
   ScaledFrames::Making making(scaled_, first, end);
   ff::Frame frame = ff::MakeFrame();
   if (!frame) return;
-  for (std::size_t next = first; next < end; ++next) {
+  for (std::size_t next = first; next < end && !service.Releasing(); ++next) {
     if (scaled_.Has(next)) {
       if (!making.Made(next, nullptr)) return;
       continue;

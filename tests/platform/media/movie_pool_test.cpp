@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,14 @@ MoviePtr MakeMovie(const testsupport::TempDir& dir, int clip, int frames = kFram
   }
   if (!testsupport::MakeNumberedClip(file, 64, 48, 25, frames, RedOf(clip), codec)) return nullptr;
   return Movie::Open(file);
+}
+
+// 60 frames with keyframes at 0, 12, 24, 36, 48, whatever the content; B-frames put decode times
+// before presentation times.
+bool MakeClipKeyedEvery12(const std::filesystem::path& file, int clip) {
+  return testsupport::MakeNumberedClip(file, 64, 48, 25, 60, RedOf(clip),
+                                       {"-c:v", "libx264", "-pix_fmt", "yuv444p", "-qp", "2", "-bf", "2", "-x264-params",
+                                        "keyint=12:min-keyint=12:scenecut=0:b-adapt=0"});
 }
 
 // The frame number the movie shows for sample `n`, -1 when it shows another clip.
@@ -147,10 +156,7 @@ std::vector<uint8_t> PlanesOf(const platform::Picture& picture) {
 TEST(MoviePool, ATurnScaledAheadGivesTheFramesTheRenderScales) {
   testsupport::TempDir dir;
   const auto file = dir / "clip.mp4";
-  // Keyframes at 0, 12, 24, 36, 48.
-  ASSERT_TRUE(testsupport::MakeNumberedClip(file, 64, 48, 25, 60, RedOf(2),
-                                            {"-c:v", "libx264", "-pix_fmt", "yuv444p", "-qp", "2", "-bf", "2",
-                                             "-x264-params", "keyint=12:min-keyint=12:scenecut=0:b-adapt=0"}));
+  ASSERT_TRUE(MakeClipKeyedEvery12(file, 2));
   auto movie = Movie::Open(file);
   ASSERT_TRUE(movie);
   platform::ReleaseIdleMovieFrames();
@@ -270,10 +276,7 @@ class MoviePoolSeek : public ::testing::TestWithParam<std::string> {};
 TEST_P(MoviePoolSeek, StartsFromTheKeyframeBeforeTheSampleRead) {
   testsupport::TempDir dir;
   const auto file = dir / ("clip." + GetParam());
-  // Keyframes at 0, 12, 24, 36, 48; B-frames put decode times before presentation times.
-  ASSERT_TRUE(testsupport::MakeNumberedClip(file, 64, 48, 25, 60, RedOf(1),
-                                            {"-c:v", "libx264", "-pix_fmt", "yuv444p", "-qp", "2", "-bf", "2",
-                                             "-x264-params", "keyint=12:min-keyint=12:scenecut=0:b-adapt=0"}));
+  ASSERT_TRUE(MakeClipKeyedEvery12(file, 1));
   auto movie = Movie::Open(file);
   ASSERT_TRUE(movie);
   platform::ReleaseIdleMovieFrames();
