@@ -223,9 +223,13 @@ private:
         const auto now = FrameCache::Clock::now();
         if (readsRunning_.load() == 0 &&
             now - FrameCache::Clock::time_point(FrameCache::Clock::duration(lastRead_.load())) > kIdleAfter) {
+          // Counted as running: a render's end waits until the decoders this closes are closed,
+          // with the files they read.
+          ++running_;
           lock.unlock();
           ReleaseIdle(now);
           lock.lock();
+          if (--running_ == 0) done_.notify_all();
         }
         continue;
       }

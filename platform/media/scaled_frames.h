@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "platform/media/picture.h"
@@ -47,7 +46,8 @@ public:
   };
   FrameWorkspace& Workspace() { return workspace_; }  // the making's scaler and buffers
 
-  // Beyond a turn and its fade at any step length a render plays from one clip at a time.
+  // A one-second turn at 25 fps with its fade and the frames on to a keyframe two seconds on; a
+  // longer turn reads the rest as usual.
   static constexpr std::size_t kMostPictures = 64;
 
 private:
