@@ -51,6 +51,13 @@ constexpr std::size_t kMostScaledBytes = std::size_t(256) << 20;
 
 std::atomic<uint64_t> scaledTaken{0};
 
+// The scaler of a worker's makings: one for each worker, however many movies it makes turns of
+// (a scaler of large frames runs threads of its own).
+CachedFrameScaler& WorkerScaler() {
+  thread_local CachedFrameScaler scaler;
+  return scaler;
+}
+
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
 // hold a movie's frames while the program exits.
 class FrameService {
@@ -510,7 +517,7 @@ void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAske
     service.cache.NoteReadBefore(this, next + 1);
     while (service.cache.DropDone()) {
     }
-    PicturePtr picture = ScaledFramePicture(*frame, width, height, scaled_.Workspace());
+    PicturePtr picture = ScaledFramePicture(*frame, width, height, WorkerScaler());
     av_frame_unref(frame.get());
     if (!picture || !service.MakeScaledRoom(this, PictureBytes(*picture)) || !making.Made(next, std::move(picture)))
       return;

@@ -140,12 +140,25 @@ void MixImages(Picture& target, const QImage& from, const QImage& to, unsigned k
 
 namespace {
 
-// The frame scaled to width x height in the form the output takes it, in a buffer of `workspace`.
-std::shared_ptr<DecodedFrame> ScaledFrame(const AVFrame& frame, int width, int height, FrameWorkspace& workspace) {
+// A frame of its own, its buffers given back to the heap when the last picture showing it goes.
+ff::Frame NewFrame(int width, int height, AVPixelFormat format) {
+  ff::Frame frame = ff::MakeFrame();
+  if (!frame) return nullptr;
+  frame->width = width;
+  frame->height = height;
+  frame->format = format;
+  return av_frame_get_buffer(frame.get(), 0) >= 0 ? std::move(frame) : nullptr;
+}
+
+// The frame scaled to width x height in the form the output takes it, in a buffer of `pool`, or
+// of its own without one.
+std::shared_ptr<DecodedFrame> ScaledFrame(const AVFrame& frame, int width, int height, CachedFrameScaler& scalers,
+                                          FramePool* pool) {
   const auto format = AVPixelFormat(frame.format);
   const AVPixelFormat scaled = ScaledFormat(format);
-  SwsContext* scaler = workspace.scaler.For({frame.width, frame.height, format, width, height, scaled, kOutputScaling});
-  ff::Frame out = scaler ? workspace.pool.Get(width, height, scaled) : nullptr;
+  SwsContext* scaler = scalers.For({frame.width, frame.height, format, width, height, scaled, kOutputScaling});
+  if (!scaler) return nullptr;
+  ff::Frame out = pool ? pool->Get(width, height, scaled) : NewFrame(width, height, scaled);
   if (!out || !ScaleFrame(*scaler, frame, *out)) return nullptr;
   CopyColourTags(frame, *out);
   auto shown = std::make_shared<DecodedFrame>();
@@ -159,7 +172,8 @@ void ScaleInto(Picture& target, const Picture& source) {
   const int width = target.Width(), height = target.Height();
   const PictureData& data = source.Data();
   if (!RgbPicturesForTesting() && data.Frame()) {
-    if (auto shown = ScaledFrame(*data.Frame()->frame, width, height, WorkspaceOf(target))) {
+    FrameWorkspace& workspace = WorkspaceOf(target);
+    if (auto shown = ScaledFrame(*data.Frame()->frame, width, height, workspace.scaler, &workspace.pool)) {
       target.Data().ShowFrame(std::move(shown), width, height);
       return;
     }
@@ -167,9 +181,11 @@ void ScaleInto(Picture& target, const Picture& source) {
   target.Graphics()->DrawPicture(source, 0, 0, width, height, 0, 0, source.Width(), source.Height());
 }
 
-PicturePtr ScaledFramePicture(const AVFrame& frame, int width, int height, FrameWorkspace& workspace) {
+PicturePtr ScaledFramePicture(const AVFrame& frame, int width, int height, CachedFrameScaler& scaler) {
   if (RgbPicturesForTesting()) return nullptr;
-  auto shown = ScaledFrame(frame, width, height, workspace);
+  // Not from a pool: the pictures made ahead stay for a while, and a pool would keep as many
+  // buffers as were ever made at once.
+  auto shown = ScaledFrame(frame, width, height, scaler, nullptr);
   if (!shown) return nullptr;
   auto data = std::make_unique<PictureData>();
   data->ShowFrame(std::move(shown), width, height);

@@ -44,7 +44,6 @@ public:
   private:
     ScaledFrames& frames_;
   };
-  FrameWorkspace& Workspace() { return workspace_; }  // the making's scaler and buffers
 
   // A one-second turn at 25 fps with its fade and the frames on to a keyframe two seconds on; a
   // longer turn reads the rest as usual.
@@ -64,11 +63,10 @@ private:
   std::deque<Entry> pictures_;  // by position, ascending
   bool making_ = false;
   std::size_t makingNext_ = 0, makingEnd_ = 0;
-  FrameWorkspace workspace_;  // used by one making at a time
 };
 
-// The frame scaled to width x height as ScaleInto scales a picture showing it, in a new picture;
-// none when that takes the 32-bit path.
-PicturePtr ScaledFramePicture(const AVFrame& frame, int width, int height, FrameWorkspace& workspace);
+// The frame scaled to width x height as ScaleInto scales a picture showing it, in a new picture
+// with buffers of its own; none when that takes the 32-bit path.
+PicturePtr ScaledFramePicture(const AVFrame& frame, int width, int height, CachedFrameScaler& scaler);
 
 }  // namespace platform
