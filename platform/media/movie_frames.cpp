@@ -103,8 +103,7 @@ public:
         for (const auto& movie : scaling_) {
           auto held = movie.lock();
           if (!held || held.get() == maker || !held->HoldsScaled()) continue;
-          auto use = std::find_if(uses_.begin(), uses_.end(), [&held](const Use& u) { return u.owner == held.get(); });
-          const uint64_t tick = use == uses_.end() ? 0 : use->tick;
+          const uint64_t tick = UseTickLocked(held.get());
           if (tick < oldestTick) oldest = std::move(held), oldestTick = tick;
         }
       }
@@ -298,6 +297,11 @@ private:
     const void* owner;
     uint64_t tick;
   };
+  // When the owner was last used (0: never), under useMutex_.
+  uint64_t UseTickLocked(const void* owner) const {
+    auto use = std::find_if(uses_.begin(), uses_.end(), [owner](const Use& u) { return u.owner == owner; });
+    return use == uses_.end() ? 0 : use->tick;
+  }
   void NoteUseLocked(const void* owner) {
     auto found = std::find_if(uses_.begin(), uses_.end(), [owner](const Use& use) { return use.owner == owner; });
     if (found == uses_.end()) uses_.push_back({owner, ++useClock_});
@@ -314,8 +318,7 @@ private:
     uint64_t oldestTick = UINT64_MAX;
     for (const void* owner : keeping) {
       if (owner == reader || owner == inPlay_[0] || owner == inPlay_[1]) continue;
-      auto use = std::find_if(uses_.begin(), uses_.end(), [owner](const Use& u) { return u.owner == owner; });
-      const uint64_t tick = use == uses_.end() ? 0 : use->tick;
+      const uint64_t tick = UseTickLocked(owner);
       if (tick < oldestTick) oldest = owner, oldestTick = tick;
     }
     return oldest;

@@ -136,10 +136,6 @@ void MixImages(Picture& target, const QImage& from, const QImage& to, unsigned k
     MixRow(out.scanLine(y), from.constScanLine(y), to.constScanLine(y), to.width() * 4, keep);
 }
 
-}  // namespace
-
-namespace {
-
 // A frame of its own, its buffers given back to the heap when the last picture showing it goes.
 ff::Frame NewFrame(int width, int height, AVPixelFormat format) {
   ff::Frame frame = ff::MakeFrame();
