@@ -26,6 +26,18 @@ std::atomic<std::size_t> budget{kMostFrameBytes};
 std::atomic<std::chrono::steady_clock::rep> measuredAt{0};
 std::atomic<std::size_t> budgetForTesting{0};
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapIsTheSanitizers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapIsTheSanitizers = true;
+#else
+constexpr bool kHeapIsTheSanitizers = false;
+#endif
+#else
+constexpr bool kHeapIsTheSanitizers = false;
+#endif
+
 }  // namespace
 
 std::size_t FrameBudget() {
@@ -36,11 +48,14 @@ std::size_t FrameBudget() {
 std::size_t MostFrameBudget() { return kMostFrameBytes; }
 
 void RefreshFrameBudget() {
+  // Under a sanitizer the heap is its own and reports nothing, and a first mallinfo2 there sets up
+  // the unused heap unlocked, so two threads at once crash: the budget stays the most.
+  if constexpr (kHeapIsTheSanitizers) return;
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  const auto last = std::chrono::steady_clock::duration(measuredAt.load(std::memory_order_relaxed));
-  if (now - last < kMeasureEvery) return;
-  measuredAt.store(now.count(), std::memory_order_relaxed);
-  // Under a sanitizer the heap is its own and reports nothing: the budget stays the most.
+  auto last = measuredAt.load(std::memory_order_relaxed);
+  if (now - std::chrono::steady_clock::duration(last) < kMeasureEvery) return;
+  // One thread measures; the others keep the budget it last set.
+  if (!measuredAt.compare_exchange_strong(last, now.count(), std::memory_order_relaxed)) return;
   const struct mallinfo2 heap = mallinfo2();
   const std::size_t held = heap.uordblks + heap.hblkhd;
   const std::size_t room = held < kFramesAndHeap ? kFramesAndHeap - held : 0;

@@ -1,8 +1,13 @@
 // What the movies keep comes out of one budget: when it no longer fits, the least recently read
 // movie gives back its frames and decoders, and the two in play (a crossfade's clips) keep theirs.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <barrier>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/media/frame_budget.h"
@@ -63,6 +68,44 @@ TEST(MovieFrameBudget, WhatDoesNotFitIsGivenBackLeastRecentlyReadFirstNeverTheTw
   platform::SetFrameBudgetForTesting(0);
   movies.clear();
   platform::ReleaseIdleMovieFrames();
+}
+
+constexpr char kChildMark[] = "KOVREL_FRESH_BUDGET_CHILD";
+
+// Runs this test program again, for the one test named: its first measure of the heap is the
+// child's first.
+int RunChild(const std::string& test) {
+  pid_t child = fork();
+  if (child == 0) {
+    setenv(kChildMark, "1", 1);
+    const std::string filter = "--gtest_filter=" + test;
+    execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The heap is measured from the decoding threads: a fresh process's first measures come from
+// several of them at once.
+TEST(FrameBudgetFresh, ManyThreadsMeasuringFirstAtOnceEndWell) {
+  for (int run = 0; run < 8; ++run) ASSERT_EQ(RunChild("FrameBudgetFreshChild.*"), 0) << "run " << run;
+}
+
+TEST(FrameBudgetFreshChild, MeasureFromManyThreads) {
+  if (!std::getenv(kChildMark)) GTEST_SKIP() << "runs in the child of FrameBudgetFresh";
+  constexpr int kThreads = 16;
+  std::barrier start(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&] {
+      start.arrive_and_wait();
+      platform::RefreshFrameBudget();
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_GE(platform::FrameBudget(), std::size_t(192) << 20);
+  EXPECT_LE(platform::FrameBudget(), platform::MostFrameBudget());
 }
 
 }  // namespace
