@@ -7,9 +7,6 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -48,27 +45,12 @@ fs::path LargestPng() {
                                        ".mov");
 }
 
-struct ChildRun {
-  int exitCode = -1;
-  double peakMegabytes = 0;
-};
-
 // Runs this test program again for the child's test alone, using `file` as `use` says.
-ChildRun RunChild(const fs::path& file, const std::string& use) {
-  pid_t child = fork();
-  if (child == 0) {
+testsupport::TestsInChild RunChild(const fs::path& file, const std::string& use) {
+  return testsupport::RunTestsInChild("GiantFramesChild.*", [&] {
     setenv(kChildFile, file.c_str(), 1);
     setenv(kChildUse, use.c_str(), 1);
-    execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=GiantFramesChild.*", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ChildRun run;
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.peakMegabytes = usage.ru_maxrss / 1024.0;
-  return run;
+  });
 }
 
 enum class Giant { kGif, kHugeH264, kLargestPng };
@@ -100,7 +82,7 @@ TEST_P(GiantFrames, EveryUseOfAGiantMovieStaysWithinItsPeakMemory) {
     case Giant::kLargestPng: file = LargestPng(); break;
   }
   ASSERT_FALSE(file.empty()) << "the ffmpeg CLI could not make the movie";
-  const ChildRun run = RunChild(file, c.use);
+  const auto run = RunChild(file, c.use);
   std::cout << c.name << ": peak " << run.peakMegabytes << " MB\n";
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_LE(run.peakMegabytes, kPeakMegabytes);

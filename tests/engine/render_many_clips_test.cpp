@@ -2,7 +2,6 @@
 // descriptors last, the others read by path), and a render decodes each source frame about once.
 #include <QTimer>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -52,20 +51,13 @@ bool MakeManyClips(const std::filesystem::path& folder) {
 // Runs this test program again, limited to `limit` open files (hard limit too, so nothing can
 // raise it), for the one test named.
 int RunLimitedChild(const std::string& test, const std::filesystem::path& folder, rlim_t limit) {
-  pid_t child = fork();
-  if (child == 0) {
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    files.rlim_cur = files.rlim_max = std::min(limit, files.rlim_max);
-    if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(3);
-    setenv(kChildFolder, folder.c_str(), 1);
-    std::string filter = "--gtest_filter=" + test;
-    execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testsupport::RunTestsInChild(test, [&] {
+           rlimit files{};
+           getrlimit(RLIMIT_NOFILE, &files);
+           files.rlim_cur = files.rlim_max = std::min(limit, files.rlim_max);
+           if (setrlimit(RLIMIT_NOFILE, &files) != 0) _exit(3);
+           setenv(kChildFolder, folder.c_str(), 1);
+         }).exitCode;
 }
 
 TEST(RenderManyClips, MoreClipsThanOpenFilesRenderUnderTheLimit) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -222,6 +223,23 @@ int NumberedFrameShown(platform::Movie& movie, int n, int expectedRed) {
   if (!picture) return -2;
   uint32_t rgb = picture->Pixel(picture->Width() / 2, picture->Height() / 2);
   return FrameNumberFromColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb), expectedRed);
+}
+
+TestsInChild RunTestsInChild(const std::string& filter, const std::function<void()>& prepare) {
+  pid_t child = fork();
+  if (child == 0) {
+    if (prepare) prepare();
+    const std::string option = "--gtest_filter=" + filter;
+    execl("/proc/self/exe", "/proc/self/exe", option.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  TestsInChild run;
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || wait4(child, &status, 0, &usage) != child) return run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.peakMegabytes = usage.ru_maxrss / 1024.0;
+  return run;
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,14 @@ CommandResult Run(const std::vector<std::string>& argv);
 bool Ffmpeg(const std::vector<std::string>& args);
 // The same, always run: for what FfmpegOnce itself makes.
 bool FfmpegUncached(const std::vector<std::string>& args);
+
+// What a run of this test program again, for the tests `filter` names ("Suite.*"), came to.
+struct TestsInChild {
+  int exitCode = -1;  // -1 when it did not exit
+  double peakMegabytes = 0;
+};
+// `prepare` runs in the child before the program starts again there: its environment, its limits.
+TestsInChild RunTestsInChild(const std::string& filter, const std::function<void()>& prepare = {});
 
 // ffprobe -show_entries for the first video stream, as key=value text.
 std::string FfprobeStream(const std::filesystem::path& file, const std::string& entries);

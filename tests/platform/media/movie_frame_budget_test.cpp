@@ -1,8 +1,6 @@
 // What the movies keep comes out of one budget: when it no longer fits, the least recently read
 // movie gives back its frames and decoders, and the two in play (a crossfade's clips) keep theirs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <barrier>
 #include <cstdlib>
@@ -72,25 +70,13 @@ TEST(MovieFrameBudget, WhatDoesNotFitIsGivenBackLeastRecentlyReadFirstNeverTheTw
 
 constexpr char kChildMark[] = "KOVREL_FRESH_BUDGET_CHILD";
 
-// Runs this test program again, for the one test named: its first measure of the heap is the
-// child's first.
-int RunChild(const std::string& test) {
-  pid_t child = fork();
-  if (child == 0) {
-    setenv(kChildMark, "1", 1);
-    const std::string filter = "--gtest_filter=" + test;
-    execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // The heap is measured from the decoding threads: a fresh process's first measures come from
 // several of them at once.
 TEST(FrameBudgetFresh, ManyThreadsMeasuringFirstAtOnceEndWell) {
-  for (int run = 0; run < 8; ++run) ASSERT_EQ(RunChild("FrameBudgetFreshChild.*"), 0) << "run " << run;
+  for (int run = 0; run < 8; ++run) {
+    const auto child = testsupport::RunTestsInChild("FrameBudgetFreshChild.*", [] { setenv(kChildMark, "1", 1); });
+    ASSERT_EQ(child.exitCode, 0) << "run " << run;
+  }
 }
 
 TEST(FrameBudgetFreshChild, MeasureFromManyThreads) {
