@@ -18,6 +18,9 @@ constexpr std::size_t kFramesAndHeap = std::size_t(1250) << 20;
 constexpr std::size_t kMostFrameBytes = std::size_t(896) << 20;
 constexpr std::size_t kLeastFrameBytes = std::size_t(192) << 20;
 
+// Freed heap kept in the arenas past this goes back to the system.
+constexpr std::size_t kMostFreeHeap = std::size_t(64) << 20;
+
 // The heap is measured at most this often: a read of every frame asks, and mallinfo2 walks every
 // arena of the heap, about 2 ms with a render's threads.
 constexpr auto kMeasureEvery = std::chrono::milliseconds(250);
@@ -57,7 +60,11 @@ void RefreshFrameBudget() {
   // One thread measures; the others keep the budget it last set.
   if (!measuredAt.compare_exchange_strong(last, now.count(), std::memory_order_relaxed)) return;
   const struct mallinfo2 heap = mallinfo2();
-  const std::size_t held = heap.uordblks + heap.hblkhd;
+  // What the program freed stays resident in the heap's arenas (one a thread that allocates: the
+  // decoders opened and closed on the workers leave much there). It goes back to the system once
+  // it grows large, and counts as held until a measure after that sees it gone.
+  if (heap.fordblks > kMostFreeHeap) malloc_trim(0);
+  const std::size_t held = heap.uordblks + heap.hblkhd + heap.fordblks;
   const std::size_t room = held < kFramesAndHeap ? kFramesAndHeap - held : 0;
   budget.store(std::clamp(room, kLeastFrameBytes, kMostFrameBytes), std::memory_order_relaxed);
 }
