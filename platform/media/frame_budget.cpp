@@ -29,18 +29,6 @@ std::atomic<std::size_t> budget{kMostFrameBytes};
 std::atomic<std::chrono::steady_clock::rep> measuredAt{0};
 std::atomic<std::size_t> budgetForTesting{0};
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kHeapIsTheSanitizers = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kHeapIsTheSanitizers = true;
-#else
-constexpr bool kHeapIsTheSanitizers = false;
-#endif
-#else
-constexpr bool kHeapIsTheSanitizers = false;
-#endif
-
 }  // namespace
 
 std::size_t FrameBudget() {
@@ -51,9 +39,11 @@ std::size_t FrameBudget() {
 std::size_t MostFrameBudget() { return kMostFrameBytes; }
 
 void RefreshFrameBudget() {
-  // Under a sanitizer the heap is its own and reports nothing, and a first mallinfo2 there sets up
-  // the unused heap unlocked, so two threads at once crash: the budget stays the most.
-  if constexpr (kHeapIsTheSanitizers) return;
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's heap is its own and reports nothing, and a first mallinfo2 there sets up the
+  // unused heap unlocked, so two threads at once crash: the budget stays the most.
+  return;
+#endif
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   auto last = measuredAt.load(std::memory_order_relaxed);
   if (now - std::chrono::steady_clock::duration(last) < kMeasureEvery) return;

@@ -297,13 +297,17 @@ private:
     const void* owner;
     uint64_t tick;
   };
+  // Under useMutex_.
+  std::vector<Use>::iterator FindUseLocked(const void* owner) {
+    return std::find_if(uses_.begin(), uses_.end(), [owner](const Use& use) { return use.owner == owner; });
+  }
   // When the owner was last used (0: never), under useMutex_.
-  uint64_t UseTickLocked(const void* owner) const {
-    auto use = std::find_if(uses_.begin(), uses_.end(), [owner](const Use& u) { return u.owner == owner; });
+  uint64_t UseTickLocked(const void* owner) {
+    auto use = FindUseLocked(owner);
     return use == uses_.end() ? 0 : use->tick;
   }
   void NoteUseLocked(const void* owner) {
-    auto found = std::find_if(uses_.begin(), uses_.end(), [owner](const Use& use) { return use.owner == owner; });
+    auto found = FindUseLocked(owner);
     if (found == uses_.end()) uses_.push_back({owner, ++useClock_});
     else found->tick = ++useClock_;
   }
