@@ -4,7 +4,7 @@
 
 bool KeptOutputPictures::Key::operator==(const Key& other) const {
   return movie == other.movie && sampleTime == other.sampleTime && brightness == other.brightness &&
-         contrast == other.contrast && std::equal(zoom, zoom + 3, other.zoom);
+         contrast == other.contrast && std::equal(zoom, zoom + 3, other.zoom) && crossfadePart == other.crossfadePart;
 }
 
 KeptOutputPictures::KeptOutputPictures(std::size_t mostBytes, std::size_t mostPerMovie)

@@ -1,11 +1,11 @@
 #pragma once
-// Pictures of the clips' movies that a render scaled down to the output size, kept by movie and
-// sample time: a clip's next turn begins with the frames it faded out with (near the clip's end,
-// with frames it showed before them), which then need no decoding or scaling again. A picture
-// found is taken out, as a turn reads such a frame once more at most. Bounded per movie and in
-// bytes: when the bytes run out, the oldest picture of the movie that keeps the most goes first
-// (of two, the one used least recently), since clips take their turns in a round and the next
-// clip's were kept longest ago. A kept picture is apart from the ones handed out (they share its
+// Pictures of the clips' movies that a render scaled down to the output size (or made of frames
+// drawn at their own size into it), kept by movie and sample time: a clip's next turn begins with
+// the frames it faded out with (near the clip's end, with frames it showed before them), which
+// then need no decoding or scaling again. A picture found is taken out, as a turn reads such a
+// frame once more at most. Bounded per movie and in bytes: when the bytes run out, the oldest
+// picture of the movie that keeps the most goes first (of two, the one used least recently), since
+// clips take their turns in a round and the next clip's were kept longest ago. A kept picture is apart from the ones handed out (they share its
 // pixels), so that the 32-bit pixels a reader makes of a handed-out one are not kept with it.
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,8 @@ public:
     int32_t brightness = 0;
     int32_t contrast = 0;
     double zoom[3] = {0, 0, 0};
+    // Of a frame drawn at its own size: the part a crossfade draws, else the plain frame written.
+    bool crossfadePart = false;
     bool operator==(const Key& other) const;
   };
 

@@ -30,8 +30,9 @@ bool NeedsAdjusting(const folderitemand& clip) {
   return clip.brightness != 0 || clip.contrast != 0 || clip.iszoom();
 }
 
-KeptOutputPictures::Key KeyOf(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime) {
-  return {&movie, sampleTime, clip.brightness, clip.contrast, {clip.zoomv, clip.zoomx, clip.zoomy}};
+KeptOutputPictures::Key KeyOf(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
+                              bool crossfadePart = false) {
+  return {&movie, sampleTime, clip.brightness, clip.contrast, {clip.zoomv, clip.zoomx, clip.zoomy}, crossfadePart};
 }
 
 }  // namespace
@@ -48,6 +49,20 @@ bool RenderSession::MovieScalesAhead(const folderitemand& clip, const platform::
          ScalesDown(movie.BaseMovieWidth(), movie.BaseMovieHeight(), buffer) && movie.ScalesFramesAhead();
 }
 
+// A clip drawn at its own size into a smaller output, unchanged before: its movie can make its
+// frames ahead as they are drawn, a crossfade's top-left part or a plain frame as the track
+// takes it.
+bool RenderSession::MovieDrawnAhead(const folderitemand& clip, const platform::Movie& movie) const {
+  const int width = movie.BaseMovieWidth(), height = movie.BaseMovieHeight();
+  return !Module1::scalingbeforeaddtomov && !clip.hasSolidColorNo && !NeedsAdjusting(clip) && width >= outputWidth_ &&
+         height >= outputHeight_ && int64_t(width) * height > int64_t(outputWidth_) * outputHeight_ && track_ &&
+         track_->Form().Valid() && movie.ScalesFramesAhead();
+}
+
+bool RenderSession::MadeAhead(const folderitemand& clip, const platform::Movie& movie, const Picture* buffer) const {
+  return MovieScalesAhead(clip, movie, buffer) || MovieDrawnAhead(clip, movie);
+}
+
 // The outgoing clip's frames read in a crossfade of this step's fade, at most `most`.
 int32_t RenderSession::FadeOutFrames(const Step& step, int32_t most) {
   int32_t frames = 0;
@@ -58,19 +73,27 @@ int32_t RenderSession::FadeOutFrames(const Step& step, int32_t most) {
 }
 
 PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
-                                     Picture* scaleBuffer) {
+                                     Picture* scaleBuffer, bool crossfaded) {
   if (!NextSample(movie, sampleTime)) return nullptr;
-  const auto key = KeyOf(clip, movie, sampleTime);
+  const bool drawnAhead = MovieDrawnAhead(clip, movie);
+  const auto key = KeyOf(clip, movie, sampleTime, drawnAhead && crossfaded);
   if (PicturePtr kept = keptPictures_.Find(key)) return kept;
   if (MovieScalesAhead(clip, movie, scaleBuffer)) {
     if (PicturePtr prepared = movie.TakeScaledFrame(sampleTime, outputWidth_, outputHeight_)) {
       keptPictures_.Keep(key, *prepared);
       return prepared;
     }
+  } else if (drawnAhead) {
+    const platform::MadePictures made = movie.TakeOwnSizeFrames(sampleTime, outputWidth_, outputHeight_);
+    // Kept as the clip's next turn draws the frame, when it shows it again.
+    if (made.plain && made.nextDrawsPlain) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, false), *made.plain);
+    if (made.part && made.nextDrawsPart) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, true), *made.part);
+    if (PicturePtr wanted = crossfaded ? made.part : made.plain) return wanted;
   }
   movie.SetTimeMBS(sampleTime);
   platform::QuickTimePollMBS();
   PicturePtr picture = clip.gw ? clip.gw->CopyPicture() : nullptr;
+  if (picture && drawnAhead) KeepForNextTurn(clip, movie, sampleTime, *picture);
   if (picture && NeedsAdjusting(clip)) picture = clip.brightnesscontrastzoom(picture);
   if (picture && ScalesDown(picture->Width(), picture->Height(), scaleBuffer)) {
     platform::ScaleInto(*scaleBuffer, *picture);
@@ -81,11 +104,11 @@ PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie
 }
 
 // A clip's next picture: its solid colour, or its movie's next sample with its adjustments;
-// `dropped` when the movie has no further sample.
+// `dropped` when the movie has no further sample. `crossfaded` when it is drawn in a crossfade.
 PicturePtr RenderSession::ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
-                                      bool& dropped, Picture* scaleBuffer) {
+                                      bool& dropped, Picture* scaleBuffer, bool crossfaded) {
   if (clip.hasSolidColorNo) return clip.getsolidcolor(outputWidth_, outputHeight_);
-  auto picture = MovieFrame(clip, movie, sampleTime, scaleBuffer);
+  auto picture = MovieFrame(clip, movie, sampleTime, scaleBuffer, crossfaded);
   dropped = !picture;
   return picture;
 }
@@ -98,9 +121,10 @@ const Picture& RenderSession::ScaledForOutput(const Picture& picture, Picture* b
   return *buffer;
 }
 
-void RenderSession::WriteCrossfade(const Picture& outgoing, const Picture& incoming, double amount) {
-  if (platform::CrossfadeInto(*composite_, outgoing, incoming, amount)) return;
-  // Pictures of another size than the output: drawn at their own size, as a masked overlay.
+void RenderSession::WriteCrossfade(const Picture& outgoing, const Picture& incoming, double amount, bool ownSize) {
+  if (!ownSize && platform::CrossfadeInto(*composite_, outgoing, incoming, amount)) return;
+  // Pictures of another size than the output (or the parts of them that land in it, made
+  // ahead): drawn at their own size, as a masked overlay.
   overlay_->Graphics()->DrawPicture(outgoing, 0, 0);
   auto& mask = platform::Deref(overlay_->Mask(true));
   mask.Graphics()->SetForeColor(platform::HSV(0, 0, std::min(amount, 1.0)));
@@ -130,7 +154,8 @@ std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
   if (fadeFrames > kMostFadeFrames) return frames;
   bool dropped = false;
   for (int32_t k = 0; k < fadeFrames && !dropped; ++k) {
-    auto picture = ClipPicture(*step.outgoingClip, movie, step.outgoingSampleTime, dropped, previousScaleBuffer_.get());
+    auto picture =
+        ClipPicture(*step.outgoingClip, movie, step.outgoingSampleTime, dropped, previousScaleBuffer_.get(), true);
     frames.push_back(dropped ? nullptr : picture);
     // A picture not kept at the output size (an adjustment changed its size): the rest are read
     // in turn.
@@ -140,17 +165,77 @@ std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
   return frames;
 }
 
+// Where the playing clip's next turn starts, when it is drawn at its own size: the frames it reads
+// itself from there on are kept for that turn.
+void RenderSession::NoteShownAgain(const Step& step, const LoopState& state) {
+  shownAgainFrom_.erase(step.movie.get());
+  if (!MovieDrawnAhead(*step.clip, *step.movie)) return;
+  if (auto next = PlanNextTurn(step, state, clipStarts_)) {
+    int32_t first = next->sampleTime;
+    if (NextSample(*step.movie, first)) shownAgainFrom_[step.movie.get()] = first;
+  }
+}
+
+// A frame of a clip drawn at its own size that its next turn shows again, read here because it was
+// not made ahead: kept both ways, as that turn may draw it either way.
+void RenderSession::KeepForNextTurn(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
+                                    const Picture& picture) {
+  const auto again = shownAgainFrom_.find(&movie);
+  if (again == shownAgainFrom_.end() || sampleTime < again->second) return;
+  const platform::MadePictures made = movie.OwnSizeFormsOf(picture, outputWidth_, outputHeight_, track_->Form());
+  if (made.plain) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, false), *made.plain);
+  if (made.part) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, true), *made.part);
+}
+
+// The frames of a step drawn in its crossfade with the clip before it.
+int32_t RenderSession::FadeInFrames(const Step& step) const {
+  return step.outgoingMovie && composite_ ? FadeOutFrames(step, step.stepFrames) : 0;
+}
+
+// How the `left` frames of a turn drawn at its own size, from sample `first` on, are drawn: the
+// fade in's in a crossfade, then plain, then the fade out's (as long as this step's fade) in the
+// next; and how the clip's next turn draws them, when it shows some of them again.
+platform::OwnSizeTurn RenderSession::OwnSizeTurnOf(const Step& step, int32_t left, int32_t first,
+                                                   const Step* nextTurn) const {
+  const int32_t played = step.stepFrames - left;
+  const int32_t fadeOut = composite_ ? FadeOutFrames(step, step.stepFrames) : 0;
+  platform::OwnSizeTurn turn{outputWidth_, outputHeight_, track_->Form(), std::max(FadeInFrames(step) - played, 0),
+                             left, left + fadeOut};
+  if (!nextTurn) return turn;
+  int32_t nextFirst = nextTurn->sampleTime;
+  if (!NextSample(*step.movie, nextFirst)) return turn;
+  // Counted in samples from the one before the other, as far as the frames made reach.
+  const bool before = nextFirst < first;
+  int32_t sample = before ? nextFirst : first;
+  const int32_t target = before ? first : nextFirst;
+  int64_t steps = 0;
+  // Beyond what one making holds, the next turn shares none of its frames.
+  constexpr int64_t kFarthest = 128;
+  for (; sample < target && steps <= kFarthest; ++steps)
+    if (!NextSample(*step.movie, sample)) return turn;
+  if (sample != target) return turn;
+  turn.nextFrom = before ? -steps : steps;
+  turn.nextFadeIn = FadeInFrames(*nextTurn);
+  return turn;
+}
+
 // The turn's first frames that are kept at the output size need no decoding: the movie prepares
 // from the first that is not, and only that one, as its decoder stands there when the frames
 // before it were its own last ones.
-void RenderSession::PrepareFirstFrame(const Step& step) {
+void RenderSession::PrepareFirstFrame(const Step& step, const Step* nextTurn) {
   int32_t sample = step.sampleTime;
+  const bool drawnAhead = MovieDrawnAhead(*step.clip, *step.movie);
+  const int32_t fadeIn = drawnAhead ? FadeInFrames(step) : 0;
   for (int32_t left = step.stepFrames; left > 0 && NextSample(*step.movie, sample); --left) {
-    if (keptPictures_.Has(KeyOf(*step.clip, *step.movie, sample))) continue;
+    const bool crossfaded = step.stepFrames - left < fadeIn;
+    if (keptPictures_.Has(KeyOf(*step.clip, *step.movie, sample, drawnAhead && crossfaded))) continue;
     // A clip scaled down has its whole turn made ahead at the output size, with the frames it
     // fades out with (as many as this step's fade takes).
     if (MovieScalesAhead(*step.clip, *step.movie, currentScaleBuffer_.get()))
       step.movie->PrepareScaledFrames(sample, left + FadeOutFrames(step, step.stepFrames), outputWidth_, outputHeight_);
+    else if (drawnAhead)
+      step.movie->PrepareOwnSizeFrames(sample, left + (composite_ ? FadeOutFrames(step, step.stepFrames) : 0),
+                                       OwnSizeTurnOf(step, left, sample, nextTurn));
     else
       step.movie->PrepareFrames(sample, left == step.stepFrames ? left : 1);
     return;
@@ -164,15 +249,16 @@ void RenderSession::PlayFrames(Step& step) {
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
     bool dropped = false;
+    const bool crossfaded = step.outgoingMovie && amount < 1 && composite_;
     PicturePtr incoming =
-        ClipPicture(*step.clip, *step.movie, step.sampleTime, dropped, currentScaleBuffer_.get());
+        ClipPicture(*step.clip, *step.movie, step.sampleTime, dropped, currentScaleBuffer_.get(), crossfaded);
     if (dropped) {
       platform::RuntimeBackgroundTask();
       continue;
     }
     bool limitReached = false;
     // Without the composite pictures (the hidden render mode) every frame is a plain frame.
-    if (step.outgoingMovie && amount < 1 && composite_) {
+    if (crossfaded) {
       // Both colours may come from the one shared solid-colour picture: keep the incoming one
       // before the outgoing one is asked for.
       if (step.clip->hasSolidColorNo) {
@@ -186,7 +272,7 @@ void RenderSession::PlayFrames(Step& step) {
         dropped = !outgoing;
       } else {
         outgoing = ClipPicture(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped,
-                               previousScaleBuffer_.get());
+                               previousScaleBuffer_.get(), true);
       }
       if (dropped) {
         platform::RuntimeBackgroundTask();
@@ -194,7 +280,9 @@ void RenderSession::PlayFrames(Step& step) {
       }
       const Picture& from = ScaledForOutput(*outgoing, previousScaleBuffer_.get());
       const Picture& to = ScaledForOutput(*incoming, currentScaleBuffer_.get());
-      WriteCrossfade(from, to, amount);
+      const bool ownSize =
+          MovieDrawnAhead(*step.outgoingClip, *step.outgoingMovie) || MovieDrawnAhead(*step.clip, *step.movie);
+      WriteCrossfade(from, to, amount, ownSize);
       limitReached = AddFrame(*composite_);
     } else {
       limitReached = AddFrame(ScaledForOutput(*incoming, currentScaleBuffer_.get()));

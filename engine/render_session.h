@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,18 +85,29 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
 
   // The frame loop of one step; ends early on the frame limit or a cancel.
   void PlayFrames(Step& step);
-  void PrepareFirstFrame(const Step& step);
+  // `nextTurn`: the step of the clip's next turn, when known.
+  void PrepareFirstFrame(const Step& step, const Step* nextTurn = nullptr);
+  // The step of `step`'s clip's next turn after the steps planned up to `state`, when it comes soon.
+  std::optional<Step> PlanNextTurn(const Step& step, LoopState state, std::vector<double> clipStarts);
   std::deque<platform::PicturePtr> ReadFadeOutFirst(Step& step);
   // A picture larger than the output comes scaled into `scaleBuffer` (when given) and is kept.
   platform::PicturePtr ClipPicture(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
-                                   bool& dropped, platform::Picture* scaleBuffer);
+                                   bool& dropped, platform::Picture* scaleBuffer, bool crossfaded);
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
-                                  platform::Picture* scaleBuffer);
+                                  platform::Picture* scaleBuffer, bool crossfaded);
   bool ScalesDown(int width, int height, const platform::Picture* buffer) const;
   bool MovieScalesAhead(const folderitemand& clip, const platform::Movie& movie, const platform::Picture* buffer) const;
+  bool MovieDrawnAhead(const folderitemand& clip, const platform::Movie& movie) const;
+  bool MadeAhead(const folderitemand& clip, const platform::Movie& movie, const platform::Picture* buffer) const;
+  int32_t FadeInFrames(const Step& step) const;
+  void NoteShownAgain(const Step& step, const LoopState& state);
+  void KeepForNextTurn(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
+                       const platform::Picture& picture);
+  platform::OwnSizeTurn OwnSizeTurnOf(const Step& step, int32_t left, int32_t first, const Step* nextTurn) const;
   static int32_t FadeOutFrames(const Step& step, int32_t most);
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
-  void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount);
+  void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount,
+                      bool ownSize);
   // True when the step ends: the frame limit is passed, or writing failed (which ends the render).
   bool AddFrame(const platform::Picture& picture);
 
@@ -124,6 +136,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   platform::PicturePtr overlay_;
   platform::PicturePtr incomingKeep_;  // holds a solid colour while the outgoing one is asked for
   KeptOutputPictures keptPictures_;
+  // Of each clip drawn at its own size, the first sample its next turn shows, while it plays.
+  std::map<const platform::Movie*, int32_t> shownAgainFrom_;
   platform::Graphics* compositeGraphics_ = nullptr;
   int32_t frameLimit_ = 0;
   int32_t framesWritten_ = 0;

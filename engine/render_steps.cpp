@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "app/app.h"
 #include "app/window1.h"
@@ -113,19 +114,45 @@ void RenderSession::PrepareNextSteps(const LoopState& state, const Step& playing
   LoopState ahead = state;
   std::vector<double> clipStarts = clipStarts_;
   std::vector<Step> steps;
+  std::vector<std::optional<Step>> nextTurns;
   std::size_t decodedAtOwnSize = inPlay.size();
+  folderitemandPtr outgoingClip = playing.clip;
+  platform::MoviePtr outgoingMovie = playing.movie;
   for (int i = 0; i < kStepsAhead && decodedAtOwnSize < placesUsable; ++i) {
     auto next = PlanStep(ahead, clipStarts, false);
     if (!next) break;
+    // Each fades in from the step before it, as the step loop will play it.
+    next->outgoingClip = std::exchange(outgoingClip, next->clip);
+    next->outgoingMovie = std::exchange(outgoingMovie, next->movie);
     if (next->clip->hasSolidColorNo || std::count(inPlay.begin(), inPlay.end(), next->movie.get())) continue;
     inPlay.push_back(next->movie.get());
     // A turn made ahead at the output size holds no frame or decoder of the movie's own size.
-    if (!MovieScalesAhead(*next->clip, *next->movie, currentScaleBuffer_.get())) ++decodedAtOwnSize;
+    if (!MadeAhead(*next->clip, *next->movie, currentScaleBuffer_.get())) ++decodedAtOwnSize;
+    // A turn drawn at its own size makes the frames its clip's next turn shows again in both forms.
+    nextTurns.push_back(MovieDrawnAhead(*next->clip, *next->movie) ? PlanNextTurn(*next, ahead, clipStarts)
+                                                                    : std::nullopt);
     steps.push_back(std::move(*next));
   }
   // The nearest turn last: it is then the most recently used of the clips waiting, the last to
   // give back its frames when memory runs short.
-  for (auto step = steps.rbegin(); step != steps.rend(); ++step) PrepareFirstFrame(*step);
+  for (std::size_t i = steps.size(); i-- > 0;) PrepareFirstFrame(steps[i], nextTurns[i] ? &*nextTurns[i] : nullptr);
+}
+
+std::optional<RenderSession::Step> RenderSession::PlanNextTurn(const Step& step, LoopState state,
+                                                                std::vector<double> clipStarts) {
+  // A round of a few clips: in a longer one the frames kept for the clip's next turn would have
+  // made room for the other clips' long before it.
+  constexpr int kMostSteps = 16;
+  platform::MoviePtr outgoing = step.movie;
+  folderitemandPtr outgoingClip = step.clip;
+  for (int i = 0; i < kMostSteps; ++i) {
+    auto next = PlanStep(state, clipStarts, false);
+    if (!next) return std::nullopt;
+    next->outgoingClip = std::exchange(outgoingClip, next->clip);
+    next->outgoingMovie = std::exchange(outgoing, next->movie);
+    if (next->movie == step.movie) return next;
+  }
+  return std::nullopt;
 }
 
 void RenderSession::StepLoop() {
@@ -139,6 +166,7 @@ void RenderSession::StepLoop() {
     step.outgoingClip = outgoingClip;
     step.outgoingMovie = outgoingMovie;
     step.outgoingSampleTime = outgoingMovie ? outgoingEndTime : 0;
+    NoteShownAgain(step, state);
     PrepareNextSteps(state, step);
     PlayFrames(step);
 

@@ -165,7 +165,36 @@ void Movie::PrepareFrames(int32_t time, int count) {
 void Movie::PrepareScaledFrames(int32_t time, int count, int width, int height) {
   if (!impl_->HasVideo() || !impl_->frames || count < 1) return;
   if (auto sample = movieindex::SampleShownAt(impl_->info.index, time))
-    impl_->frames->PrepareScaled(*sample, count, width, height);
+    impl_->frames->PrepareScaled(*sample, count, MadePlan{width, height});
+}
+
+void Movie::PrepareOwnSizeFrames(int32_t time, int count, const OwnSizeTurn& turn) {
+  if (!impl_->HasVideo() || !impl_->frames || count < 1 || !turn.track.Valid()) return;
+  const MadePlan plan{turn.width,     turn.height,      true,          turn.track,      turn.fadeInFrames,
+                      turn.turnFrames, turn.usedFrames,  BaseMovieWidth(), BaseMovieHeight(), turn.nextFrom,
+                      turn.nextFadeIn};
+  if (auto sample = movieindex::SampleShownAt(impl_->info.index, time)) impl_->frames->PrepareScaled(*sample, count, plan);
+}
+
+MadePictures Movie::TakeOwnSizeFrames(int32_t time, int width, int height) {
+  if (!impl_->HasVideo() || !impl_->frames) return {};
+  auto sample = movieindex::SampleShownAt(impl_->info.index, time);
+  return sample ? impl_->frames->TakeScaled(*sample, width, height) : MadePictures{};
+}
+
+MadePictures Movie::OwnSizeFormsOf(const Picture& picture, int width, int height, const TrackForm& track) const {
+  const auto& shown = picture.Data().Frame();
+  if (!shown || !shown->frame || picture.Width() != BaseMovieWidth() || picture.Height() != BaseMovieHeight()) return {};
+  MadePlan plan;
+  plan.width = width;
+  plan.height = height;
+  plan.ownSize = true;
+  plan.track = track;
+  plan.sourceWidth = BaseMovieWidth();
+  plan.sourceHeight = BaseMovieHeight();
+  thread_local CachedFrameScaler scaler;
+  thread_local PictureMakers makers{scaler, {}, {}};
+  return OwnSizePictures(*shown->frame, plan, true, true, makers);
 }
 
 bool Movie::ScalesFramesAhead() const { return impl_->HasVideo() && impl_->frames && impl_->frames->ScalesAhead(); }
@@ -173,7 +202,7 @@ bool Movie::ScalesFramesAhead() const { return impl_->HasVideo() && impl_->frame
 PicturePtr Movie::TakeScaledFrame(int32_t time, int width, int height) {
   if (!impl_->HasVideo() || !impl_->frames) return nullptr;
   auto sample = movieindex::SampleShownAt(impl_->info.index, time);
-  return sample ? impl_->frames->TakeScaled(*sample, width, height) : nullptr;
+  return sample ? impl_->frames->TakeScaled(*sample, width, height).plain : nullptr;
 }
 
 void Movie::FramesReadUpTo(int32_t time) {

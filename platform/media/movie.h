@@ -11,6 +11,7 @@
 
 #include "platform/core/folderitem.h"
 #include "platform/media/picture.h"
+#include "platform/media/track_form.h"
 
 namespace platform {
 
@@ -60,6 +61,26 @@ private:
   intptr_t handle_ = 0;
 };
 using GWorldPtr = std::shared_ptr<GWorldMBS>;
+
+// A turn drawn at its own size into an output of width x height: its first `fadeInFrames` and
+// those from `turnFrames` to `usedFrames` (the fade out) are drawn in crossfades, the rest written
+// plain into a track taking `track`. The clip's next turn, when known, shows the frames from the
+// `nextFrom`th of this one on (negative: before its first), its first `nextFadeIn` in a crossfade.
+struct OwnSizeTurn {
+  int width = 0, height = 0;
+  TrackForm track;
+  int fadeInFrames = 0, turnFrames = 0, usedFrames = 0;
+  int64_t nextFrom = INT64_MAX;
+  int nextFadeIn = 0;
+};
+
+// A frame made ahead: as it is written plain (scaled, or as the track takes it), and at its own
+// size as the part a crossfade draws; either may be missing. At its own size, the forms the clip's
+// next turn draws it in are marked: only they are worth keeping for it.
+struct MadePictures {
+  PicturePtr plain, part;
+  bool nextDrawsPlain = false, nextDrawsPart = false;
+};
 
 // A movie file opened for reading. Not copyable; share it through MoviePtr.
 //
@@ -112,8 +133,18 @@ public:
   // The frame shown at `time` as PrepareScaledFrames made it, taken out with every one before it
   // (waits while it is being made); none when it was not made: the caller reads it as usual.
   PicturePtr TakeScaledFrame(int32_t time, int width, int height);
-  // Whether PrepareScaledFrames makes the frames: for frames too large to decode several clips'
-  // turns at once it prepares them as PrepareFrames does.
+  // The same for a turn whose frames are drawn at their own size into a smaller output: the
+  // frames drawn in crossfades are made as their top-left part that lands in it, the frames
+  // written plain as the output's track takes them whole.
+  void PrepareOwnSizeFrames(int32_t time, int count, const OwnSizeTurn& turn);
+  // The frame shown at `time` as PrepareOwnSizeFrames made it for an output of width x height (its
+  // plain frame, its part or both), taken out as TakeScaledFrame takes it; none when not made.
+  MadePictures TakeOwnSizeFrames(int32_t time, int width, int height);
+  // The frame `picture` shows, made now as PrepareOwnSizeFrames makes it both ways, for a track
+  // taking `track`; none for a picture that does not show this movie's frame at its size.
+  MadePictures OwnSizeFormsOf(const Picture& picture, int width, int height, const TrackForm& track) const;
+  // Whether PrepareScaledFrames and PrepareOwnSizeFrames make the frames: for frames too large to
+  // decode several clips' turns at once they prepare them as PrepareFrames does.
   bool ScalesFramesAhead() const;
   // A hint that the frames shown up to `time` are not read again (the reader keeps them) and that
   // the movie waits for its next read: its frames, then its decoders, are the first it gives back

@@ -80,7 +80,7 @@ public:
 
   // Decodes and scales the samples from `position` on, unless the owner is read before.
   void PrepareScaled(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count, std::size_t asked,
-                     uint64_t taken, int width, int height) {
+                     uint64_t taken, const MadePlan& plan) {
     {
       std::lock_guard lock(useMutex_);
       std::erase_if(scaling_, [&frames](const std::weak_ptr<MovieFrames>& movie) {
@@ -89,7 +89,7 @@ public:
       });
       scaling_.push_back(frames);
     }
-    Queue({frames.get(), frames, position, count, asked, JobKind::kScaled, width, height, taken});
+    Queue({frames.get(), frames, position, count, asked, JobKind::kScaled, plan, taken});
   }
 
   // Room for `bytes` more of scaled pictures within the bound for all movies: the least recently
@@ -202,8 +202,8 @@ private:
     int count;
     std::size_t whileAsked;
     JobKind kind;
-    int width = 0, height = 0;  // of the scaled pictures
-    uint64_t whileTaken = 0;    // the scaled pictures taken when the job was asked for
+    MadePlan plan = {};       // of the pictures made
+    uint64_t whileTaken = 0;  // the pictures made and taken when the job was asked for
   };
 
   // A movie has at most one job of each kind queued: a newer one takes its place.
@@ -245,7 +245,7 @@ private:
       lock.unlock();
       if (auto frames = job.frames.lock()) {
         if (job.kind == JobKind::kScaled)
-          frames->ScaleRange(job.first, job.count, job.whileAsked, job.whileTaken, job.width, job.height);
+          frames->ScaleRange(job.first, job.count, job.whileAsked, job.whileTaken, job.plan);
         else
           frames->DecodeRange(job.first, job.count, job.whileAsked);
       }
@@ -469,15 +469,15 @@ void MovieFrames::Prepare(std::size_t position, int count) {
   service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
 }
 
-void MovieFrames::PrepareScaled(std::size_t position, int count, int width, int height) {
-  if (position >= source_.index.samples.size() || count < 1 || width < 1 || height < 1 || RgbPicturesForTesting())
+void MovieFrames::PrepareScaled(std::size_t position, int count, const MadePlan& plan) {
+  if (position >= source_.index.samples.size() || count < 1 || plan.width < 1 || plan.height < 1 ||
+      RgbPicturesForTesting())
     return;
   if (!ScalesAhead()) return Prepare(position, count);
   FrameService& service = FrameService::Get();
   service.NoteUse(this);
   const int most = int(ScaledFrames::kMostPictures);
-  service.PrepareScaled(shared_from_this(), position, std::min(count, most), asked_.load(), taken_.load(), width,
-                        height);
+  service.PrepareScaled(shared_from_this(), position, std::min(count, most), asked_.load(), taken_.load(), plan);
 }
 
 // Turns made ahead hold a decoder each at once, each worker's: for frames so large that their
@@ -486,20 +486,20 @@ bool MovieFrames::ScalesAhead() const {
   return frameBytes_ * kReferenceFramesHeld * std::size_t(kWorkers) <= MostFrameBudget();
 }
 
-PicturePtr MovieFrames::TakeScaled(std::size_t position, int width, int height) {
+MadePictures MovieFrames::TakeScaled(std::size_t position, int width, int height) {
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
-  PicturePtr picture = scaled_.Take(position, width, height);
-  if (picture) {
+  MadePictures made = scaled_.Take(position, width, height);
+  if (made.plain || made.part) {
     taken_.fetch_add(1);
     scaledTaken.fetch_add(1, std::memory_order_relaxed);
     service.NoteReader(this);
   }
-  return picture;
+  return made;
 }
 
-void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken, int width,
-                             int height) {
+void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken,
+                             const MadePlan& plan) {
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
   std::lock_guard one(scaleMutex_);
@@ -510,9 +510,10 @@ void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAske
   ScaledFrames::Making making(scaled_, first, end);
   ff::Frame frame = ff::MakeFrame();
   if (!frame) return;
+  PictureMakers makers{WorkerScaler(), {}, {}};
   for (std::size_t next = first; next < end && !service.Releasing(); ++next) {
     if (scaled_.Has(next)) {
-      if (!making.Made(next, nullptr)) return;
+      if (!making.Made(next, {})) return;
       continue;
     }
     {
@@ -524,10 +525,10 @@ void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAske
     service.cache.NoteReadBefore(this, next + 1);
     while (service.cache.DropDone()) {
     }
-    PicturePtr picture = ScaledFramePicture(*frame, width, height, WorkerScaler());
+    MadePictures made = MadeFramePictures(*frame, plan, next - first, makers);
     av_frame_unref(frame.get());
-    if (!picture || !service.MakeScaledRoom(this, PictureBytes(*picture)) || !making.Made(next, std::move(picture)))
-      return;
+    const std::size_t bytes = MadeBytes(made);
+    if (!bytes || !service.MakeScaledRoom(this, bytes) || !making.Made(next, std::move(made))) return;
   }
   if (key) service.pool.Forget(this);
 }

@@ -43,13 +43,13 @@ public:
   // read that comes soon, unless it is kept already.
   void Prepare(std::size_t position, int count);
 
-  // Has the `count` samples from `position` on decoded and scaled to width x height in the
-  // background, for a turn that reads them soon at that size, unless the movie is read before.
+  // Has the `count` samples from `position` on decoded and made into pictures as `plan` draws
+  // them in the background, for a turn that reads them soon, unless the movie is read before.
   // (When its frames are too large for that, like Prepare.)
-  void PrepareScaled(std::size_t position, int count, int width, int height);
-  bool ScalesAhead() const;  // whether PrepareScaled makes scaled pictures
-  // Sample `position` as PrepareScaled made it, taken out; none when it was not made.
-  PicturePtr TakeScaled(std::size_t position, int width, int height);
+  void PrepareScaled(std::size_t position, int count, const MadePlan& plan);
+  bool ScalesAhead() const;  // whether PrepareScaled makes pictures
+  // Sample `position` as PrepareScaled made it, taken out; none when it was not made so.
+  MadePictures TakeScaled(std::size_t position, int width, int height);
   // The pictures PrepareScaled made and no read took.
   void ForgetScaled() { scaled_.Clear(); }
   bool HoldsScaled() { return scaled_.Holds(); }
@@ -64,7 +64,7 @@ public:
 
   // The workers' part of PrepareScaled, unless the movie was read (`whileAsked`) or its scaled
   // pictures taken (`whileTaken`) since it was asked for.
-  void ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken, int width, int height);
+  void ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken, const MadePlan& plan);
 
   // The movie is gone: its file closes with its idle decoders, and pictures that still decode
   // its frames again read by path.

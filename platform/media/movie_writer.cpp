@@ -146,4 +146,6 @@ void QTPictureMovieTrackMBS::CloseTrack() {
 
 int64_t QTPictureMovieTrackMBS::FramesAdded() const { return writer_ ? writer_->FramesAdded() : 0; }
 
+TrackForm QTPictureMovieTrackMBS::Form() const { return writer_ && writer_->TrackOpen() ? writer_->Form() : TrackForm{}; }
+
 }  // namespace platform

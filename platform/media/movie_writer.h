@@ -16,6 +16,7 @@
 #include "platform/core/folderitem.h"
 #include "platform/media/movie.h"
 #include "platform/media/picture.h"
+#include "platform/media/track_form.h"
 
 namespace platform {
 
@@ -101,6 +102,9 @@ public:
   bool AddPicture(const Picture& picture);
   void CloseTrack();                        // idempotent
   int64_t FramesAdded() const;
+  // The frames its encoder takes as they are; not valid without a track. A picture of that size
+  // showing a frame of that form is written unconverted.
+  TrackForm Form() const;
 
 private:
   CompressionSettings settings_;

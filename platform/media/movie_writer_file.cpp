@@ -15,6 +15,7 @@ bool MovieFileWriter::StartTrack(const writer::TrackFormat& format) {
     return false;
   }
   format_ = format;
+  form_ = encoder_->Form();
   trackOpen_ = true;
   try {
     worker_ = std::thread([this] { Work(); });

@@ -41,6 +41,8 @@ public:
   int64_t FramesAdded() const { return framesAdded_; }
   int Width() const { return format_.width; }
   int Height() const { return format_.height; }
+  // The frames the track's encoder takes; not valid before the track opens.
+  TrackForm Form() const { return form_; }
   // The first failure in the system's words; empty when none.
   std::string Error() const;
 
@@ -51,6 +53,7 @@ private:
   static constexpr std::size_t kQueueLimit = 2;  // queued pictures are lost to a kill too
   std::filesystem::path path_;
   writer::TrackFormat format_;
+  TrackForm form_;
   std::unique_ptr<writer::TrackEncoder> encoder_;  // used by the worker while the track is open
   std::thread worker_;
   mutable std::mutex mutex_;

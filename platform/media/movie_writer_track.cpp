@@ -135,18 +135,8 @@ bool TrackEncoder::Encode(const QImage& image, int64_t start, int64_t duration) 
 }
 
 bool TrackEncoder::ConvertIntoFrame(const QImage& image) {
-  QImage source = image.format() == QImage::Format_RGB32 ? image
-                                                          : image.convertToFormat(QImage::Format_RGB32);
-  // One scaler, remade only when a picture of another size comes.
-  scaler_.reset(sws_getCachedContext(scaler_.release(), source.width(), source.height(), AV_PIX_FMT_RGB32,
-                                     format_.width, format_.height, encoder_->pix_fmt, kOutputScaling, nullptr, nullptr,
-                                     nullptr));
-  if (!scaler_) return Fail("no pixel conversion", 0);
   if (int code = av_frame_make_writable(frame_.get()); code < 0) return Fail("frame buffer", code);
-  const uint8_t* planes[1] = {source.constBits()};
-  const int strides[1] = {int(source.bytesPerLine())};
-  sws_scale(scaler_.get(), planes, strides, 0, source.height(), frame_->data, frame_->linesize);
-  return true;
+  return maker_.FromRgb(image, Form(), *frame_) || Fail("no pixel conversion", 0);
 }
 
 void TrackEncoder::StampNextFrame(AVFrame& frame) {
@@ -158,34 +148,13 @@ void TrackEncoder::StampNextFrame(AVFrame& frame) {
   durations_[start] = next - start;
 }
 
-bool TrackEncoder::EncoderFullRange() const {
-  return encoder_->pix_fmt == AV_PIX_FMT_YUVJ420P || encoder_->pix_fmt == AV_PIX_FMT_YUVJ422P ||
-         encoder_->pix_fmt == AV_PIX_FMT_YUVJ444P;
-}
+TrackForm TrackEncoder::Form() const { return {format_.width, format_.height, encoder_->pix_fmt}; }
 
-// The encoder takes the frame's samples unchanged when they are what converting its 32-bit
-// picture would give: same size and format, and colours read as the conversion writes them.
-bool TrackEncoder::EncodesAsItIs(const AVFrame& frame) const {
-  if (frame.width != format_.width || frame.height != format_.height || frame.format != encoder_->pix_fmt)
-    return false;
-  if (IsRgbFrame(frame)) return true;
-  return ReadsAsBt601(frame) && IsFullRange(frame) == EncoderFullRange();
-}
-
-// A YUV frame whose colours read as the encoder's is scaled into its planes as a frame of the
-// output's size is taken: a 32-bit picture between them, at 4K, costs more than the encoding.
-bool TrackEncoder::ScalesAsItIs(const AVFrame& frame) const {
-  return IsPlainYuv(frame.format) && IsPlainYuv(encoder_->pix_fmt) && ReadsAsBt601(frame) &&
-         IsFullRange(frame) == EncoderFullRange();
-}
-
-bool TrackEncoder::EncodeScaled(const AVFrame& frame) {
+// A picture showing the frame into the track's form, as a worker making a turn ahead puts it.
+bool TrackEncoder::EncodeShown(const AVFrame& frame, int width, int height) {
   if (failed_ || finished_) return false;
-  SwsContext* scaler = frameScaler_.For({frame.width, frame.height, frame.format, format_.width, format_.height,
-                                         encoder_->pix_fmt, kOutputScaling});
-  if (!scaler) return Fail("no pixel conversion", 0);
   if (int code = av_frame_make_writable(frame_.get()); code < 0) return Fail("frame buffer", code);
-  if (!ScaleFrame(*scaler, frame, *frame_)) return Fail("no pixel conversion", 0);
+  if (!maker_.FromFrame(frame, width, height, Form(), *frame_)) return Fail("no pixel conversion", 0);
   StampNextFrame(*frame_);
   return Send(frame_.get());
 }
@@ -214,22 +183,13 @@ bool TrackEncoder::Encode(const QueuedPicture& picture) {
   if (picture.frame) {
     const AVFrame& frame = *picture.frame->frame;
     const bool whole = frame.width == picture.width && frame.height == picture.height;
-    if (whole && EncodesAsItIs(frame)) {
+    if (whole && TrackTakesAsItIs(frame, Form())) {
       framesUnconverted.fetch_add(1, std::memory_order_relaxed);
       return EncodeFrame(frame);
     }
     if (picture.image.isNull()) {
-      if (whole && ScalesAsItIs(frame)) {
-        framesUnconverted.fetch_add(1, std::memory_order_relaxed);
-        return EncodeScaled(frame);
-      }
-      // One buffer from frame to frame: a fresh 4K picture each time costs more in page faults
-      // than its conversion.
-      if (converted_.size() != QSize(picture.width, picture.height))
-        converted_ = QImage(picture.width, picture.height, QImage::Format_RGB32);
-      if (converted_.isNull()) return Fail("out of memory", 0);
-      if (!FrameToRgb(frame, converted_)) converted_.fill(0xff000000u);
-      return Encode(converted_);
+      if (whole && TrackScalesStraight(frame, Form())) framesUnconverted.fetch_add(1, std::memory_order_relaxed);
+      return EncodeShown(frame, picture.width, picture.height);
     }
   }
   return Encode(picture.image);

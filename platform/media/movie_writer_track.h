@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/media/ffmpeg_util.h"
-#include "platform/media/frame_scaler.h"
 #include "platform/media/movie_writer.h"
+#include "platform/media/track_frames.h"
 
 namespace platform {
 struct DecodedFrame;
@@ -54,6 +54,8 @@ public:
   // Drains the encoder and writes the trailer; idempotent. False when anything failed: the
   // file is then cut back to its last complete fragment, so no sample in it is cut off.
   bool Finish();
+  // The frames the encoder takes as they are.
+  TrackForm Form() const;
   // The first failure in the system's words ("No space left on device"); empty when none.
   const std::string& Error() const { return error_; }
 
@@ -67,11 +69,8 @@ private:
   void CutBackToCompleteFragments();
   bool Send(const AVFrame* frame);
   bool ConvertIntoFrame(const QImage& image);
-  bool EncoderFullRange() const;
-  bool EncodesAsItIs(const AVFrame& frame) const;
-  bool ScalesAsItIs(const AVFrame& frame) const;
   bool EncodeFrame(const AVFrame& frame);
-  bool EncodeScaled(const AVFrame& frame);
+  bool EncodeShown(const AVFrame& frame, int width, int height);
   void StampNextFrame(AVFrame& frame);
 
   TrackFormat format_;
@@ -81,9 +80,7 @@ private:
   ff::CodecContext encoder_;
   ff::OutputContext muxer_;
   AVStream* stream_ = nullptr;
-  ff::Scaler scaler_;
-  QImage converted_;  // a decoded frame of another size, converted before it is scaled
-  CachedFrameScaler frameScaler_;  // YUV frames of another size or form into the encoder's
+  TrackFrameMaker maker_;
   ff::Frame frame_;
   ff::Frame passed_;  // a frame passed on as it is, referenced only while the encoder takes it
   ff::Packet packet_;

@@ -71,6 +71,9 @@ bool ReadsAsBt601(const AVFrame& frame);
 // Whether two colourspace tags convert with the same coefficients.
 bool SameCoefficients(int colorspace, int other);
 
+// A frame of its own, its buffers given back to the heap when the last picture showing it goes.
+ff::Frame NewFrame(int width, int height, AVPixelFormat format);
+
 // Frames of one size and format whose planes come from buffer pools: a frame still held by
 // the writer's queue keeps its buffer, and the next one takes another from the pool.
 class FramePool {

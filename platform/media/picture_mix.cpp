@@ -136,16 +136,6 @@ void MixImages(Picture& target, const QImage& from, const QImage& to, unsigned k
     MixRow(out.scanLine(y), from.constScanLine(y), to.constScanLine(y), to.width() * 4, keep);
 }
 
-// A frame of its own, its buffers given back to the heap when the last picture showing it goes.
-ff::Frame NewFrame(int width, int height, AVPixelFormat format) {
-  ff::Frame frame = ff::MakeFrame();
-  if (!frame) return nullptr;
-  frame->width = width;
-  frame->height = height;
-  frame->format = format;
-  return av_frame_get_buffer(frame.get(), 0) >= 0 ? std::move(frame) : nullptr;
-}
-
 // The frame scaled to width x height in the form the output takes it, in a buffer of `pool`, or
 // of its own without one.
 std::shared_ptr<DecodedFrame> ScaledFrame(const AVFrame& frame, int width, int height, CachedFrameScaler& scalers,
@@ -163,6 +153,15 @@ std::shared_ptr<DecodedFrame> ScaledFrame(const AVFrame& frame, int width, int h
 }
 
 }  // namespace
+
+ff::Frame NewFrame(int width, int height, AVPixelFormat format) {
+  ff::Frame frame = ff::MakeFrame();
+  if (!frame) return nullptr;
+  frame->width = width;
+  frame->height = height;
+  frame->format = format;
+  return av_frame_get_buffer(frame.get(), 0) >= 0 ? std::move(frame) : nullptr;
+}
 
 void ScaleInto(Picture& target, const Picture& source) {
   const int width = target.Width(), height = target.Height();

@@ -18,27 +18,28 @@ std::deque<ScaledFrames::Entry>::iterator ScaledFrames::Find(std::size_t positio
   return std::find_if(pictures_.begin(), pictures_.end(), [position](const Entry& made) { return made.position == position; });
 }
 
-void ScaledFrames::EraseBefore(std::deque<Entry>::iterator end, std::vector<PicturePtr>& dropped) {
+void ScaledFrames::EraseBefore(std::deque<Entry>::iterator end, std::vector<MadePictures>& dropped) {
   for (auto it = pictures_.begin(); it != end; ++it) {
     allBytes.fetch_sub(it->bytes, std::memory_order_relaxed);
-    dropped.push_back(std::move(it->picture));
+    dropped.push_back(std::move(it->pictures));
   }
   pictures_.erase(pictures_.begin(), end);
 }
 
-PicturePtr ScaledFrames::Take(std::size_t position, int width, int height) {
-  std::vector<PicturePtr> dropped;  // released after the lock
+MadePictures ScaledFrames::Take(std::size_t position, int width, int height) {
+  std::vector<MadePictures> dropped;  // released after the lock
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
     return !(making_ && position >= makingNext_ && position < makingEnd_) || Find(position) != pictures_.end();
   });
   auto found = Find(position);
-  if (found == pictures_.end()) return nullptr;
-  PicturePtr picture = found->picture;
+  if (found == pictures_.end()) return {};
+  MadePictures made = found->pictures;
   // A read goes forward: the pictures before this one are skipped.
   EraseBefore(std::next(found), dropped);
-  if (!picture || picture->Width() != width || picture->Height() != height) return nullptr;
-  return picture;
+  for (PicturePtr* picture : {&made.plain, &made.part})
+    if (*picture && ((*picture)->Width() != width || (*picture)->Height() != height)) picture->reset();
+  return made;
 }
 
 bool ScaledFrames::Has(std::size_t position) {
@@ -52,7 +53,7 @@ bool ScaledFrames::Holds() {
 }
 
 void ScaledFrames::Clear() {
-  std::vector<PicturePtr> dropped;  // released after the lock
+  std::vector<MadePictures> dropped;  // released after the lock
   std::lock_guard lock(mutex_);
   EraseBefore(pictures_.end(), dropped);
 }
@@ -72,24 +73,74 @@ ScaledFrames::Making::~Making() {
   frames_.changed_.notify_all();
 }
 
-bool ScaledFrames::Making::Made(std::size_t position, PicturePtr picture) {
+bool ScaledFrames::Making::Made(std::size_t position, MadePictures made) {
   bool room = true;
   {
     std::lock_guard lock(frames_.mutex_);
     frames_.makingNext_ = position + 1;
     auto& pictures = frames_.pictures_;
     room = pictures.size() < kMostPictures;
-    if (picture && room && frames_.Find(position) == pictures.end()) {
-      const std::size_t bytes = PictureBytes(*picture);
+    if ((made.plain || made.part) && room && frames_.Find(position) == pictures.end()) {
+      const std::size_t bytes = MadeBytes(made);
       allBytes.fetch_add(bytes, std::memory_order_relaxed);
       auto after = std::find_if(pictures.begin(), pictures.end(), [position](const ScaledFrames::Entry& made) {
         return made.position > position;
       });
-      pictures.insert(after, {position, std::move(picture), bytes});
+      pictures.insert(after, {position, std::move(made), bytes});
     }
   }
   frames_.changed_.notify_all();
   return room;
+}
+
+namespace {
+
+// The top-left part of the frame that lands in a picture of width x height, in 32-bit pixels of
+// its own.
+PicturePtr RegionPicture(const AVFrame& frame, int width, int height, RegionToRgb& region) {
+  if (width > frame.width || height > frame.height) return nullptr;
+  const QImage* pixels = region.Convert(frame, width, height);
+  if (!pixels) return nullptr;
+  QImage part = pixels->copy(0, 0, width, height);
+  return part.isNull() ? nullptr : PictureFromImage(part);
+}
+
+// The frame in the track's form, in a buffer of its own: the writer takes it as it is.
+PicturePtr TrackFramePicture(const AVFrame& frame, const TrackForm& form, TrackFrameMaker& maker) {
+  if (!form.Valid()) return nullptr;
+  ff::Frame out = NewFrame(form.width, form.height, AVPixelFormat(form.pixelFormat));
+  if (!out || !maker.FromFrame(frame, frame.width, frame.height, form, *out) || !TrackTakesAsItIs(*out, form))
+    return nullptr;
+  auto shown = std::make_shared<DecodedFrame>();
+  shown->frame = std::move(out);
+  auto data = std::make_unique<PictureData>();
+  data->ShowFrame(std::move(shown), form.width, form.height);
+  return std::make_shared<Picture>(std::move(data));
+}
+
+}  // namespace
+
+std::size_t MadeBytes(const MadePictures& made) {
+  return (made.plain ? PictureBytes(*made.plain) : 0) + (made.part ? PictureBytes(*made.part) : 0);
+}
+
+MadePictures OwnSizePictures(const AVFrame& frame, const MadePlan& plan, bool plain, bool part, PictureMakers& makers) {
+  // A frame drawn at its own size is made only as the picture showing it draws it whole.
+  if (RgbPicturesForTesting() || frame.width != plan.sourceWidth || frame.height != plan.sourceHeight) return {};
+  MadePictures made;
+  if (plain) made.plain = TrackFramePicture(frame, plan.track, makers.track);
+  if (part) made.part = RegionPicture(frame, plan.width, plan.height, makers.region);
+  return made;
+}
+
+MadePictures MadeFramePictures(const AVFrame& frame, const MadePlan& plan, std::size_t index, PictureMakers& makers) {
+  if (RgbPicturesForTesting()) return {};
+  if (!plan.ownSize) return {ScaledFramePicture(frame, plan.width, plan.height, makers.scaler), nullptr};
+  const auto at = int64_t(index);
+  MadePictures made = OwnSizePictures(frame, plan, plan.MakesPlain(at), plan.MakesPart(at), makers);
+  made.nextDrawsPlain = plan.NextDrawsPlain(at);
+  made.nextDrawsPart = plan.NextDrawsPart(at);
+  return made;
 }
 
 }  // namespace platform

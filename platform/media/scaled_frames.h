@@ -1,18 +1,56 @@
 #pragma once
-// A movie's frames scaled to a render's output size ahead of the render's reads, by the workers
-// that decode ahead: a clip waiting for its turn decodes and scales it while another clip plays,
-// and holds its turn's frames at the output size instead of at its own. Taken in order, each
-// once. Platform-internal.
+// A movie's frames made ahead of the render's reads as the render draws them, by the workers that
+// decode ahead: a clip waiting for its turn decodes it while another clip plays, and holds its
+// turn's frames at the output size instead of at its own (scaled, or the part of a frame drawn at
+// its own size that lands in the output). Taken in order, each once. Platform-internal.
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <deque>
 #include <mutex>
 #include <vector>
 
+#include "platform/media/movie.h"
 #include "platform/media/picture.h"
 #include "platform/media/picture_frame.h"
+#include "platform/media/track_form.h"
+#include "platform/media/track_frames.h"
 
 namespace platform {
+
+// What a making makes of each of its samples, counted from its first: the frame scaled whole into
+// the output as ScaleInto scales it; or, drawn at its own size, as its top-left part that lands in
+// the output (a crossfade draws it so) and whole as the output's track takes it (a plain frame).
+struct MadePlan {
+  int width = 0, height = 0;  // the output's
+  bool ownSize = false;       // else every sample is scaled
+  TrackForm track = {};
+  // At own size the turn draws its first `fadeInFrames` samples and those from `turnFrames` to
+  // `usedFrames` (the fade out) in crossfades, the others between them plain.
+  int fadeInFrames = 0, turnFrames = 0, usedFrames = 0;
+  int sourceWidth = 0, sourceHeight = 0;  // at own size, the pictures showing the frames
+  // The clip's next turn, when known, from sample `nextFrom` of the making on (it may start before
+  // the making): its first `nextFadeIn` in a crossfade, the rest plain.
+  int64_t nextFrom = INT64_MAX;
+  int nextFadeIn = 0;
+
+  // How the clip's next turn draws the sample, when it shows it.
+  bool NextDrawsPlain(int64_t index) const { return ownSize && index >= nextFrom && index - nextFrom >= nextFadeIn; }
+  bool NextDrawsPart(int64_t index) const { return ownSize && index >= nextFrom && index - nextFrom < nextFadeIn; }
+  bool MakesPlain(int64_t index) const {
+    return !ownSize || (index >= fadeInFrames && index < turnFrames) || NextDrawsPlain(index);
+  }
+  bool MakesPart(int64_t index) const {
+    return ownSize && (index < fadeInFrames || (index >= turnFrames && index < usedFrames) || NextDrawsPart(index));
+  }
+};
+
+// A worker's tools for making pictures, kept through one making.
+struct PictureMakers {
+  CachedFrameScaler& scaler;
+  RegionToRgb region;
+  TrackFrameMaker track;
+};
 
 class ScaledFrames {
 public:
@@ -21,9 +59,9 @@ public:
   ScaledFrames(const ScaledFrames&) = delete;
   ScaledFrames& operator=(const ScaledFrames&) = delete;
 
-  // The picture of sample `position` at width x height, taken out with every picture before it;
-  // waits while a worker is about to make it. None when it is not made.
-  PicturePtr Take(std::size_t position, int width, int height);
+  // The pictures of sample `position` at width x height, taken out with every one before it;
+  // waits while a worker is about to make them. None when they are not made.
+  MadePictures Take(std::size_t position, int width, int height);
   bool Has(std::size_t position);
   bool Holds();  // any picture
   void Clear();
@@ -38,8 +76,8 @@ public:
     ~Making();
     Making(const Making&) = delete;
     Making& operator=(const Making&) = delete;
-    // Sample `position` is made (`picture`), or needs no making (none); false when no more fit.
-    bool Made(std::size_t position, PicturePtr picture);
+    // Sample `position` is made (`pictures`), or needs no making (none); false when no more fit.
+    bool Made(std::size_t position, MadePictures pictures);
 
   private:
     ScaledFrames& frames_;
@@ -52,11 +90,11 @@ public:
 private:
   struct Entry {
     std::size_t position = 0;
-    PicturePtr picture;
+    MadePictures pictures;
     std::size_t bytes = 0;
   };
   std::deque<Entry>::iterator Find(std::size_t position);
-  void EraseBefore(std::deque<Entry>::iterator end, std::vector<PicturePtr>& dropped);
+  void EraseBefore(std::deque<Entry>::iterator end, std::vector<MadePictures>& dropped);
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -68,5 +106,12 @@ private:
 // The frame scaled to width x height as ScaleInto scales a picture showing it, in a new picture
 // with buffers of its own; none when that takes the 32-bit path.
 PicturePtr ScaledFramePicture(const AVFrame& frame, int width, int height, CachedFrameScaler& scaler);
+// What the pictures of a made frame hold.
+std::size_t MadeBytes(const MadePictures& made);
+// The frame drawn at its own size into the plan's output, made as its plain frame and its part as
+// asked; none of a form that cannot be.
+MadePictures OwnSizePictures(const AVFrame& frame, const MadePlan& plan, bool plain, bool part, PictureMakers& makers);
+// The frame made as the plan makes the sample `index` of its making; none of a form that cannot be.
+MadePictures MadeFramePictures(const AVFrame& frame, const MadePlan& plan, std::size_t index, PictureMakers& makers);
 
 }  // namespace platform

@@ -101,7 +101,8 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
 // outgoing clip's fade frames are the first frames of its next turn, and a clip's last turn
 // starts before them; each frame is decoded once, whatever its size. 4K frames of ten bits scaled
 // down are kept at the output size, and the waiting clips keep their decoders in the room a
-// render into a larger output leaves them (a decoder lost costs up to 49 decodes).
+// render into a larger output leaves them (a decoder lost costs up to 49 decodes). Frames drawn
+// at their own size are kept as the clip's next turn draws them, a crossfade's part or whole.
 struct DecodeOnceCase {
   const char* name;
   int width, height;
@@ -110,6 +111,7 @@ struct DecodeOnceCase {
   const char* slices;  // as cameras cut large frames, so that their decoding shares the cores
   std::size_t budgetMb;  // 0: the program's own
   double mostPerFrame;
+  bool scaled = true;  // else drawn at their own size
 };
 
 class RenderDecodeOnceTest : public RenderTest, public ::testing::WithParamInterface<DecodeOnceCase> {
@@ -131,7 +133,7 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
     AddClip(file);
   }
   SetFields("25", "1", "25");
-  Module1::scalingbeforeaddtomov = true;  // every size drawn into the 64 x 48 output alike
+  Module1::scalingbeforeaddtomov = c.scaled;  // into the 64 x 48 output
   platform::SetFrameBudgetForTesting(c.budgetMb << 20);
   const uint64_t before = platform::FramesDecoded();
   Render();
@@ -146,7 +148,10 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
                                            // 1.002 on a quiet machine and on a loaded one; 1.14 when
                                            // the last turns decoded their first frames again, 1.48
                                            // when a waiting clip lost its decoder.
-                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768, 1.1}),
+                                           DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768, 1.1},
+                                           // 1.005 in a budget of a few frames; 1.46 when a turn
+                                           // decoded again what the one before showed.
+                                           DecodeOnceCase{"OwnSize", 640, 360, "yuv420p", 150, 400, "1", 8, 1.1, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Clips larger than the output, rendered at their own size ("Scale Mov frames to output size"
 // off): a crossfade draws only the top-left of each picture, and converts only that part of its
-// frame, yet every output pixel is the one converting the whole frame gives, byte for byte.
+// frame, yet every output pixel is the one converting the whole frame gives, byte for byte; the
+// clips waiting for their turns have them made ahead in the forms they are drawn in.
 #include <sstream>
 
 #include "engine/module1.h"
@@ -66,8 +67,11 @@ TEST_P(RenderOwnSizeTest, ConvertsOnlyTheRegionAndGivesTheWholeConversionsPixels
   const uint64_t before = platform::PixelsConvertedFromFrames();
   const Decoded whole = RenderMix("whole.mov", true);
   const uint64_t wholePixels = platform::PixelsConvertedFromFrames() - before;
+  const uint64_t takenBefore = platform::ScaledFramesTaken();
   const Decoded region = RenderMix("region.mov", false);
   const uint64_t regionPixels = platform::PixelsConvertedFromFrames() - before - wholePixels;
+  // The clips waiting for their turns have them made ahead, as the frames are drawn.
+  EXPECT_GT(platform::ScaledFramesTaken(), takenBefore);
 
   ASSERT_EQ(whole.width, c.width);
   ASSERT_EQ(whole.height, c.height);
