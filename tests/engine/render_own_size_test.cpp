@@ -3,6 +3,8 @@
 // frame, yet every output pixel is the one converting the whole frame gives, byte for byte; the
 // clips waiting for their turns have them made ahead in the forms they are drawn in.
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/module1.h"
 #include "platform/media/picture.h"
@@ -17,6 +19,7 @@ struct OwnSizeCase {
   int width, height;        // the output's
   bool fades;
   int columns;  // the most columns a picture may convert for a crossfade frame
+  std::string colorspace = {};  // the clips' tag, as cameras write it; none: untagged
 };
 void PrintTo(const OwnSizeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -37,8 +40,11 @@ public:
            << ":r=25,format=yuv444p,geq=lum='60+90*X/W+40*sin(2*PI*(Y/H+" << t << "))'"
            << ":cb='128+60*sin(2*PI*(X/W-" << t << "))':cr='128-60*cos(2*PI*(Y/H+X/W+" << t << "))'"
            << ",noise=alls=24:allf=t+u";
-    ASSERT_TRUE(testsupport::Ffmpeg({"-f", "lavfi", "-i", source.str(), "-frames:v", "30", "-pix_fmt",
-                                     c.pixelFormat, "-c:v", "ffv1", (clips.Path() / name).string()}));
+    std::vector<std::string> arguments = {"-f", "lavfi", "-i", source.str(), "-frames:v", "30", "-pix_fmt",
+                                          c.pixelFormat, "-c:v", "ffv1"};
+    if (!c.colorspace.empty()) arguments.insert(arguments.end(), {"-colorspace", c.colorspace});
+    arguments.push_back((clips.Path() / name).string());
+    ASSERT_TRUE(testsupport::Ffmpeg(arguments));
   }
 
   Decoded RenderMix(const std::string& name, bool rgbPictures) {
@@ -106,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnSizeCase{"Yuv444", 320, 180, "yuv444p", 99, 55, true, 99 + 32},
                       OwnSizeCase{"Yuv420TenBit", 320, 180, "yuv420p10le", 97, 61, true, 97 + 32},
                       OwnSizeCase{"Yuv422TenBitOdd", 321, 180, "yuv422p10le", 81, 47, true, 321},
-                      OwnSizeCase{"PlainFramesOnly", 320, 180, "yuv420p", 97, 61, false, 0}),
+                      OwnSizeCase{"PlainFramesOnly", 320, 180, "yuv420p", 97, 61, false, 0},
+                      // Written through 32-bit pixels, as the encoder reads colours as BT.601.
+                      OwnSizeCase{"TaggedBt709", 320, 180, "yuv420p", 97, 61, true, 97 + 32, "bt709"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
