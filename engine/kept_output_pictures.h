@@ -5,8 +5,9 @@
 // then need no decoding or scaling again. A picture found is taken out, as a turn reads such a
 // frame once more at most. Bounded per movie and in bytes: when the bytes run out, the oldest
 // picture of the movie that keeps the most goes first (of two, the one used least recently), since
-// clips take their turns in a round and the next clip's were kept longest ago. A kept picture is apart from the ones handed out (they share its
-// pixels), so that the 32-bit pixels a reader makes of a handed-out one are not kept with it.
+// clips take their turns in a round and the next clip's were kept longest ago. A kept picture is
+// apart from the ones handed out (they share its pixels), so that the 32-bit pixels a reader makes
+// of a handed-out one are not kept with it.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

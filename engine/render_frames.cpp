@@ -86,8 +86,7 @@ PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie
   } else if (drawnAhead) {
     const platform::MadePictures made = movie.TakeOwnSizeFrames(sampleTime, outputWidth_, outputHeight_);
     // Kept as the clip's next turn draws the frame, when it shows it again.
-    if (made.plain && made.nextDrawsPlain) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, false), *made.plain);
-    if (made.part && made.nextDrawsPart) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, true), *made.part);
+    KeepMade(clip, movie, sampleTime, made, made.nextDrawsPlain, made.nextDrawsPart);
     if (PicturePtr wanted = crossfaded ? made.part : made.plain) return wanted;
   }
   movie.SetTimeMBS(sampleTime);
@@ -182,9 +181,14 @@ void RenderSession::KeepForNextTurn(const folderitemand& clip, const platform::M
                                     const Picture& picture) {
   const auto again = shownAgainFrom_.find(&movie);
   if (again == shownAgainFrom_.end() || sampleTime < again->second) return;
-  const platform::MadePictures made = movie.OwnSizeFormsOf(picture, outputWidth_, outputHeight_, track_->Form());
-  if (made.plain) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, false), *made.plain);
-  if (made.part) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, true), *made.part);
+  KeepMade(clip, movie, sampleTime, movie.OwnSizeFormsOf(picture, outputWidth_, outputHeight_, track_->Form()), true,
+           true);
+}
+
+void RenderSession::KeepMade(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
+                             const platform::MadePictures& made, bool plain, bool part) {
+  if (made.plain && plain) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, false), *made.plain);
+  if (made.part && part) keptPictures_.Keep(KeyOf(clip, movie, sampleTime, true), *made.part);
 }
 
 // The frames of a step drawn in its crossfade with the clip before it.
@@ -198,9 +202,11 @@ int32_t RenderSession::FadeInFrames(const Step& step) const {
 platform::OwnSizeTurn RenderSession::OwnSizeTurnOf(const Step& step, int32_t left, int32_t first,
                                                    const Step* nextTurn) const {
   const int32_t played = step.stepFrames - left;
-  const int32_t fadeOut = composite_ ? FadeOutFrames(step, step.stepFrames) : 0;
-  platform::OwnSizeTurn turn{outputWidth_, outputHeight_, track_->Form(), std::max(FadeInFrames(step) - played, 0),
-                             left, left + fadeOut};
+  // This step's fade, for its fade in and (as the next step's is not known) its fade out.
+  const int32_t fade = composite_ ? FadeOutFrames(step, step.stepFrames) : 0;
+  const int32_t fadeIn = step.outgoingMovie ? fade : 0;
+  platform::OwnSizeTurn turn{outputWidth_, outputHeight_, track_->Form(), std::max(fadeIn - played, 0), left,
+                             left + fade};
   if (!nextTurn) return turn;
   int32_t nextFirst = nextTurn->sampleTime;
   if (!NextSample(*step.movie, nextFirst)) return turn;
@@ -234,8 +240,7 @@ void RenderSession::PrepareFirstFrame(const Step& step, const Step* nextTurn) {
     if (MovieScalesAhead(*step.clip, *step.movie, currentScaleBuffer_.get()))
       step.movie->PrepareScaledFrames(sample, left + FadeOutFrames(step, step.stepFrames), outputWidth_, outputHeight_);
     else if (drawnAhead)
-      step.movie->PrepareOwnSizeFrames(sample, left + (composite_ ? FadeOutFrames(step, step.stepFrames) : 0),
-                                       OwnSizeTurnOf(step, left, sample, nextTurn));
+      step.movie->PrepareOwnSizeFrames(sample, OwnSizeTurnOf(step, left, sample, nextTurn));
     else
       step.movie->PrepareFrames(sample, left == step.stepFrames ? left : 1);
     return;
@@ -246,6 +251,9 @@ void RenderSession::PlayFrames(Step& step) {
   // The fade frames read first come in order (none: the outgoing clip ended); after them the
   // outgoing clip is read in turn.
   std::deque<PicturePtr> fadeOut = ReadFadeOutFirst(step);
+  // Parts of frames drawn at their own size take the masked overlay, as the whole frames did.
+  const bool ownSizeFade = step.outgoingMovie && (MovieDrawnAhead(*step.outgoingClip, *step.outgoingMovie) ||
+                                                  MovieDrawnAhead(*step.clip, *step.movie));
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
     bool dropped = false;
@@ -280,9 +288,7 @@ void RenderSession::PlayFrames(Step& step) {
       }
       const Picture& from = ScaledForOutput(*outgoing, previousScaleBuffer_.get());
       const Picture& to = ScaledForOutput(*incoming, currentScaleBuffer_.get());
-      const bool ownSize =
-          MovieDrawnAhead(*step.outgoingClip, *step.outgoingMovie) || MovieDrawnAhead(*step.clip, *step.movie);
-      WriteCrossfade(from, to, amount, ownSize);
+      WriteCrossfade(from, to, amount, ownSizeFade);
       limitReached = AddFrame(*composite_);
     } else {
       limitReached = AddFrame(ScaledForOutput(*incoming, currentScaleBuffer_.get()));

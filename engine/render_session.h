@@ -103,6 +103,9 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   void NoteShownAgain(const Step& step, const LoopState& state);
   void KeepForNextTurn(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
                        const platform::Picture& picture);
+  // Keeps the forms asked for of a frame made at its own size.
+  void KeepMade(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
+                const platform::MadePictures& made, bool plain, bool part);
   platform::OwnSizeTurn OwnSizeTurnOf(const Step& step, int32_t left, int32_t first, const Step* nextTurn) const;
   static int32_t FadeOutFrames(const Step& step, int32_t most);
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);

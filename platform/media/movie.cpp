@@ -168,12 +168,11 @@ void Movie::PrepareScaledFrames(int32_t time, int count, int width, int height) 
     impl_->frames->PrepareScaled(*sample, count, MadePlan{width, height});
 }
 
-void Movie::PrepareOwnSizeFrames(int32_t time, int count, const OwnSizeTurn& turn) {
-  if (!impl_->HasVideo() || !impl_->frames || count < 1 || !turn.track.Valid()) return;
-  const MadePlan plan{turn.width,     turn.height,      true,          turn.track,      turn.fadeInFrames,
-                      turn.turnFrames, turn.usedFrames,  BaseMovieWidth(), BaseMovieHeight(), turn.nextFrom,
-                      turn.nextFadeIn};
-  if (auto sample = movieindex::SampleShownAt(impl_->info.index, time)) impl_->frames->PrepareScaled(*sample, count, plan);
+void Movie::PrepareOwnSizeFrames(int32_t time, const OwnSizeTurn& turn) {
+  if (!impl_->HasVideo() || !impl_->frames || turn.usedFrames < 1 || !turn.track.Valid()) return;
+  const MadePlan plan{turn.width, turn.height, true, turn, BaseMovieWidth(), BaseMovieHeight()};
+  if (auto sample = movieindex::SampleShownAt(impl_->info.index, time))
+    impl_->frames->PrepareScaled(*sample, turn.usedFrames, plan);
 }
 
 MadePictures Movie::TakeOwnSizeFrames(int32_t time, int width, int height) {
@@ -185,13 +184,9 @@ MadePictures Movie::TakeOwnSizeFrames(int32_t time, int width, int height) {
 MadePictures Movie::OwnSizeFormsOf(const Picture& picture, int width, int height, const TrackForm& track) const {
   const auto& shown = picture.Data().Frame();
   if (!shown || !shown->frame || picture.Width() != BaseMovieWidth() || picture.Height() != BaseMovieHeight()) return {};
-  MadePlan plan;
-  plan.width = width;
-  plan.height = height;
-  plan.ownSize = true;
-  plan.track = track;
-  plan.sourceWidth = BaseMovieWidth();
-  plan.sourceHeight = BaseMovieHeight();
+  OwnSizeTurn turn;
+  turn.track = track;
+  const MadePlan plan{width, height, true, turn, BaseMovieWidth(), BaseMovieHeight()};
   thread_local CachedFrameScaler scaler;
   thread_local PictureMakers makers{scaler, {}, {}};
   return OwnSizePictures(*shown->frame, plan, true, true, makers);

@@ -136,7 +136,8 @@ public:
   // The same for a turn whose frames are drawn at their own size into a smaller output: the
   // frames drawn in crossfades are made as their top-left part that lands in it, the frames
   // written plain as the output's track takes them whole.
-  void PrepareOwnSizeFrames(int32_t time, int count, const OwnSizeTurn& turn);
+  // (The turn's `usedFrames` are made, from the one shown at `time`.)
+  void PrepareOwnSizeFrames(int32_t time, const OwnSizeTurn& turn);
   // The frame shown at `time` as PrepareOwnSizeFrames made it for an output of width x height (its
   // plain frame, its part or both), taken out as TakeScaledFrame takes it; none when not made.
   MadePictures TakeOwnSizeFrames(int32_t time, int width, int height);

@@ -128,7 +128,7 @@ MadePictures OwnSizePictures(const AVFrame& frame, const MadePlan& plan, bool pl
   // A frame drawn at its own size is made only as the picture showing it draws it whole.
   if (RgbPicturesForTesting() || frame.width != plan.sourceWidth || frame.height != plan.sourceHeight) return {};
   MadePictures made;
-  if (plain) made.plain = TrackFramePicture(frame, plan.track, makers.track);
+  if (plain) made.plain = TrackFramePicture(frame, plan.turn.track, makers.track);
   if (part) made.part = RegionPicture(frame, plan.width, plan.height, makers.region);
   return made;
 }

@@ -24,24 +24,22 @@ namespace platform {
 struct MadePlan {
   int width = 0, height = 0;  // the output's
   bool ownSize = false;       // else every sample is scaled
-  TrackForm track = {};
-  // At own size the turn draws its first `fadeInFrames` samples and those from `turnFrames` to
-  // `usedFrames` (the fade out) in crossfades, the others between them plain.
-  int fadeInFrames = 0, turnFrames = 0, usedFrames = 0;
+  OwnSizeTurn turn = {};      // at own size, how the turn and the clip's next one draw the samples
   int sourceWidth = 0, sourceHeight = 0;  // at own size, the pictures showing the frames
-  // The clip's next turn, when known, from sample `nextFrom` of the making on (it may start before
-  // the making): its first `nextFadeIn` in a crossfade, the rest plain.
-  int64_t nextFrom = INT64_MAX;
-  int nextFadeIn = 0;
 
   // How the clip's next turn draws the sample, when it shows it.
-  bool NextDrawsPlain(int64_t index) const { return ownSize && index >= nextFrom && index - nextFrom >= nextFadeIn; }
-  bool NextDrawsPart(int64_t index) const { return ownSize && index >= nextFrom && index - nextFrom < nextFadeIn; }
+  bool NextDrawsPlain(int64_t index) const {
+    return ownSize && index >= turn.nextFrom && index - turn.nextFrom >= turn.nextFadeIn;
+  }
+  bool NextDrawsPart(int64_t index) const {
+    return ownSize && index >= turn.nextFrom && index - turn.nextFrom < turn.nextFadeIn;
+  }
   bool MakesPlain(int64_t index) const {
-    return !ownSize || (index >= fadeInFrames && index < turnFrames) || NextDrawsPlain(index);
+    return !ownSize || (index >= turn.fadeInFrames && index < turn.turnFrames) || NextDrawsPlain(index);
   }
   bool MakesPart(int64_t index) const {
-    return ownSize && (index < fadeInFrames || (index >= turnFrames && index < usedFrames) || NextDrawsPart(index));
+    return ownSize && (index < turn.fadeInFrames || (index >= turn.turnFrames && index < turn.usedFrames) ||
+                       NextDrawsPart(index));
   }
 };
 
