@@ -1,7 +1,6 @@
 #include "platform/media/decoder_buffers.h"
 
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -22,24 +21,12 @@ namespace {
 // Decoders may read up to 16 bytes past a plane and want rows aligned for their SIMD code.
 constexpr std::size_t kPlaneSlack = 16 + 64;
 
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-// A block of a large plane starts on a huge page and asks for huge pages: a fresh 4K plane then
-// faults in a few times instead of thousands.
+// A block of its own pages, of the system's usual size: huge pages would fault a fresh plane in
+// a few times instead of thousands, but each costs a 2 MB clear that can wait on the kernel to
+// compact memory for it; a 10-bit 4K render spent 4-6 s of system time there, 2 s without.
 uint8_t* MapBlock(std::size_t size) {
-  const bool huge = size >= kHugePage;
-  const std::size_t mapped = huge ? size + kHugePage : size;
-  void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return nullptr;
-  auto* start = static_cast<uint8_t*>(memory);
-  if (!huge) return start;
-  const std::size_t lead = (kHugePage - reinterpret_cast<std::uintptr_t>(start) % kHugePage) % kHugePage;
-  const auto page = std::size_t(sysconf(_SC_PAGESIZE));
-  const std::size_t used = (size + page - 1) / page * page;
-  if (lead) munmap(start, lead);
-  if (mapped - lead > used) munmap(start + lead + used, mapped - lead - used);
-  madvise(start + lead, used, MADV_HUGEPAGE);
-  return start + lead;
+  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
 }
 
 // Each buffer is a mapping of its own: a block given back goes straight to the system instead of
