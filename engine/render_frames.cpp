@@ -202,11 +202,10 @@ int32_t RenderSession::FadeInFrames(const Step& step) const {
 platform::OwnSizeTurn RenderSession::OwnSizeTurnOf(const Step& step, int32_t left, int32_t first,
                                                    const Step* nextTurn) const {
   const int32_t played = step.stepFrames - left;
-  // This step's fade, for its fade in and (as the next step's is not known) its fade out.
-  const int32_t fade = composite_ ? FadeOutFrames(step, step.stepFrames) : 0;
-  const int32_t fadeIn = step.outgoingMovie ? fade : 0;
-  platform::OwnSizeTurn turn{outputWidth_, outputHeight_, track_->Form(), std::max(fadeIn - played, 0), left,
-                             left + fade};
+  // The fade out is as long as this step's fade, as the next step's is not known.
+  const int32_t fadeOut = composite_ ? FadeOutFrames(step, step.stepFrames) : 0;
+  platform::OwnSizeTurn turn{outputWidth_, outputHeight_, track_->Form(), std::max(FadeInFrames(step) - played, 0),
+                             left, left + fadeOut};
   if (!nextTurn) return turn;
   int32_t nextFirst = nextTurn->sampleTime;
   if (!NextSample(*step.movie, nextFirst)) return turn;

@@ -3,11 +3,14 @@
 #include "platform/media/picture_frame.h"
 
 namespace platform {
+namespace {
 
 bool TrackFormFullRange(const TrackForm& form) {
   return form.pixelFormat == AV_PIX_FMT_YUVJ420P || form.pixelFormat == AV_PIX_FMT_YUVJ422P ||
          form.pixelFormat == AV_PIX_FMT_YUVJ444P;
 }
+
+}  // namespace
 
 // A YUV frame whose colours read as the encoder's: a 32-bit picture between them, at 4K, costs
 // more than the encoding.

@@ -28,7 +28,6 @@ private:
 // Whether the track's encoder takes the frame's samples as they are: its size and format, and
 // colours that read as converting its 32-bit picture writes them.
 bool TrackTakesAsItIs(const AVFrame& frame, const TrackForm& form);
-bool TrackFormFullRange(const TrackForm& form);
 // Whether FromFrame scales the frame, shown whole, straight into the form's planes.
 bool TrackScalesStraight(const AVFrame& frame, const TrackForm& form);
 
