@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/media/movie.h"
+
 bool KeptOutputPictures::Key::operator==(const Key& other) const {
   return movie == other.movie && sampleTime == other.sampleTime && brightness == other.brightness &&
          contrast == other.contrast && std::equal(zoom, zoom + 3, other.zoom) && crossfadePart == other.crossfadePart;
@@ -9,6 +11,13 @@ bool KeptOutputPictures::Key::operator==(const Key& other) const {
 
 KeptOutputPictures::KeptOutputPictures(std::size_t mostBytes, std::size_t mostPerMovie)
     : mostBytes_(mostBytes), mostPerMovie_(std::max<std::size_t>(mostPerMovie, 1)) {}
+
+KeptOutputPictures::~KeptOutputPictures() { platform::NoteProgramKeptPictureBytes(0); }
+
+// Half the budget: the decoders of the clips in play and waiting keep the other half.
+std::size_t KeptOutputPictures::MostBytes() const { return mostBytes_ ? mostBytes_ : platform::MovieFrameBudget() / 2; }
+
+void KeptOutputPictures::Account() const { platform::NoteProgramKeptPictureBytes(bytes_); }
 
 KeptOutputPictures::MovieKept* KeptOutputPictures::Of(const void* movie) {
   auto found = std::find_if(movies_.begin(), movies_.end(), [movie](const MovieKept& m) { return m.movie == movie; });
@@ -34,6 +43,7 @@ platform::PicturePtr KeptOutputPictures::Find(const Key& key) {
   bytes_ -= kept->bytes;
   movie->pictures.erase(kept);
   if (movie->pictures.empty()) movies_.erase(movies_.begin() + (movie - movies_.data()));
+  Account();
   return picture;
 }
 
@@ -52,12 +62,14 @@ void KeptOutputPictures::DropFromTheMost() {
 
 void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) {
   const std::size_t bytes = platform::PictureBytes(picture);
-  if (bytes > mostBytes_) return;
+  const std::size_t most = MostBytes();
+  if (bytes > most) return;
   MovieKept* movie = Of(key.movie);
   if (!movie) movie = &movies_.emplace_back(MovieKept{key.movie, {}, 0});
   movie->lastUse = ++clock_;
   movie->pictures.push_back({key, picture.Copy(), bytes});
   bytes_ += bytes;
   if (movie->pictures.size() > mostPerMovie_) DropOldest(*movie);
-  while (bytes_ > mostBytes_) DropFromTheMost();
+  while (bytes_ > most) DropFromTheMost();
+  Account();
 }

@@ -3,7 +3,7 @@
 // drawn at their own size into it), kept by movie and sample time: a clip's next turn begins with
 // the frames it faded out with (near the clip's end, with frames it showed before them), which
 // then need no decoding or scaling again. A picture found is taken out, as a turn reads such a
-// frame once more at most. Bounded per movie and in bytes: when the bytes run out, the oldest
+// frame once more at most. Bounded per movie and in bytes (its bytes count in the movie layer's one budget): when the bytes run out, the oldest
 // picture of the movie that keeps the most goes first (of two, the one used least recently), since
 // clips take their turns in a round and the next clip's were kept longest ago. A kept picture is
 // apart from the ones handed out (they share its pixels), so that the 32-bit pixels a reader makes
@@ -29,7 +29,11 @@ public:
     bool operator==(const Key& other) const;
   };
 
-  explicit KeptOutputPictures(std::size_t mostBytes = kMostBytes, std::size_t mostPerMovie = kMostPerMovie);
+  // Without `mostBytes`, bounded by half the movie layer's one budget, in which its bytes count.
+  explicit KeptOutputPictures(std::size_t mostBytes = 0, std::size_t mostPerMovie = kMostPerMovie);
+  ~KeptOutputPictures();
+  KeptOutputPictures(const KeptOutputPictures&) = delete;
+  KeptOutputPictures& operator=(const KeptOutputPictures&) = delete;
 
   platform::PicturePtr Find(const Key& key);  // taken out; none when not kept
   bool Has(const Key& key);
@@ -37,9 +41,7 @@ public:
   void Keep(const Key& key, const platform::Picture& picture);
   std::size_t Bytes() const { return bytes_; }
 
-  // A fade and more for each of six clips at 1280x720; a turn near its clip's end may start
-  // before its fade frames.
-  static constexpr std::size_t kMostBytes = std::size_t(128) << 20;
+  // A turn near its clip's end may start before its fade frames.
   static constexpr std::size_t kMostPerMovie = 16;
 
 private:
@@ -57,6 +59,8 @@ private:
   static std::deque<Kept>::iterator Locate(MovieKept& movie, const Key& key);
   void DropOldest(MovieKept& movie);
   void DropFromTheMost();
+  std::size_t MostBytes() const;
+  void Account() const;  // tells the movie layer what this keeps
 
   const std::size_t mostBytes_, mostPerMovie_;
   std::vector<MovieKept> movies_;

@@ -41,26 +41,24 @@ bool RenderSession::ScalesDown(int width, int height, const Picture* buffer) con
   return buffer && Module1::scalingbeforeaddtomov && int64_t(width) * height > int64_t(outputWidth_) * outputHeight_;
 }
 
-// A clip whose movie's frames reach the output only scaled down, unchanged before: its movie can
-// scale them itself, ahead of the turn.
-bool RenderSession::MovieScalesAhead(const folderitemand& clip, const platform::Movie& movie,
-                                     const Picture* buffer) const {
-  return !clip.hasSolidColorNo && !NeedsAdjusting(clip) &&
-         ScalesDown(movie.BaseMovieWidth(), movie.BaseMovieHeight(), buffer) && movie.ScalesFramesAhead();
+// A movie of the output's size whose frames the 8-bit output takes only converted: converted once,
+// into a buffer, and kept as a scaled frame is (at half the bytes of its own).
+bool RenderSession::ConvertedForOutput(const platform::Movie& movie) const {
+  return movie.BaseMovieWidth() == outputWidth_ && movie.BaseMovieHeight() == outputHeight_ && movie.DeeperFrames();
 }
 
-// A clip drawn at its own size into a smaller output, unchanged before: its movie can make its
-// frames ahead as they are drawn, a crossfade's top-left part or a plain frame as the track
-// takes it.
-bool RenderSession::MovieDrawnAhead(const folderitemand& clip, const platform::Movie& movie) const {
+// How the clip's turns are made ahead by its movie, unchanged before they reach the output: its
+// frames scaled down into it; or, drawn at their own size into a smaller output, as a crossfade's
+// top-left part or a plain frame as the track takes it.
+RenderSession::MadeAhead RenderSession::TurnsMadeAhead(const folderitemand& clip, const platform::Movie& movie,
+                                                       const Picture* buffer) const {
+  if (clip.hasSolidColorNo || NeedsAdjusting(clip) || !movie.MakesFramesAhead()) return MadeAhead::kNot;
   const int width = movie.BaseMovieWidth(), height = movie.BaseMovieHeight();
-  return !Module1::scalingbeforeaddtomov && !clip.hasSolidColorNo && !NeedsAdjusting(clip) && width >= outputWidth_ &&
-         height >= outputHeight_ && int64_t(width) * height > int64_t(outputWidth_) * outputHeight_ && track_ &&
-         track_->Form().Valid() && movie.ScalesFramesAhead();
-}
-
-bool RenderSession::MadeAhead(const folderitemand& clip, const platform::Movie& movie, const Picture* buffer) const {
-  return MovieScalesAhead(clip, movie, buffer) || MovieDrawnAhead(clip, movie);
+  if (ScalesDown(width, height, buffer)) return MadeAhead::kScaled;
+  const bool larger = width >= outputWidth_ && height >= outputHeight_ &&
+                      int64_t(width) * height > int64_t(outputWidth_) * outputHeight_;
+  if (!Module1::scalingbeforeaddtomov && larger && track_ && track_->Form().Valid()) return MadeAhead::kOwnSize;
+  return MadeAhead::kNot;
 }
 
 // The outgoing clip's frames read in a crossfade of this step's fade, at most `most`.
@@ -75,10 +73,11 @@ int32_t RenderSession::FadeOutFrames(const Step& step, int32_t most) {
 PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                      Picture* scaleBuffer, bool crossfaded) {
   if (!NextSample(movie, sampleTime)) return nullptr;
-  const bool drawnAhead = MovieDrawnAhead(clip, movie);
+  const MadeAhead made = TurnsMadeAhead(clip, movie, scaleBuffer);
+  const bool drawnAhead = made == MadeAhead::kOwnSize;
   const auto key = KeyOf(clip, movie, sampleTime, drawnAhead && crossfaded);
   if (PicturePtr kept = keptPictures_.Find(key)) return kept;
-  if (MovieScalesAhead(clip, movie, scaleBuffer)) {
+  if (made == MadeAhead::kScaled) {
     if (PicturePtr prepared = movie.TakeScaledFrame(sampleTime, outputWidth_, outputHeight_)) {
       keptPictures_.Keep(key, *prepared);
       return prepared;
@@ -94,9 +93,13 @@ PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie
   PicturePtr picture = clip.gw ? clip.gw->CopyPicture() : nullptr;
   if (picture && drawnAhead) KeepForNextTurn(clip, movie, sampleTime, *picture);
   if (picture && NeedsAdjusting(clip)) picture = clip.brightnesscontrastzoom(picture);
-  if (picture && ScalesDown(picture->Width(), picture->Height(), scaleBuffer)) {
+  const bool converted = scaleBuffer && picture && picture->Width() == outputWidth_ &&
+                         picture->Height() == outputHeight_ && platform::ShowsDeeperFrame(*picture);
+  if (picture && (converted || ScalesDown(picture->Width(), picture->Height(), scaleBuffer))) {
     platform::ScaleInto(*scaleBuffer, *picture);
-    keptPictures_.Keep(key, *scaleBuffer);
+    // A converted frame is as large as the output: kept only where the clip's next turn begins,
+    // its fade out.
+    if (!converted || scaleBuffer == previousScaleBuffer_.get()) keptPictures_.Keep(key, *scaleBuffer);
     picture = scaleBuffer->Copy();
   }
   return picture;
@@ -139,16 +142,19 @@ bool RenderSession::AddFrame(const Picture& picture) {
   return frameLimit_ > 0 && framesWritten_ > frameLimit_;
 }
 
-// The outgoing clip's fade frames, read before the incoming clip's when they are kept at the
-// output size: its movie may then give back its decoder before the incoming clip's fills, so
+// The outgoing clip's fade frames, read before the incoming clip's when they are kept in the
+// output's form: its movie may then give back its decoder before the incoming clip's fills, so
 // that a crossfade of two clips of very large frames holds one decoder at a time. None (then
-// they are read in turn) for frames of the output size or smaller, or a fade of many frames.
+// they are read in turn) for frames the output takes as they are, or a fade of many frames.
 std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
   constexpr int32_t kMostFadeFrames = 32;
   std::deque<PicturePtr> frames;
   if (!step.outgoingMovie || !composite_ || step.outgoingClip->hasSolidColorNo) return frames;
   platform::Movie& movie = *step.outgoingMovie;
-  if (!ScalesDown(movie.BaseMovieWidth(), movie.BaseMovieHeight(), previousScaleBuffer_.get())) return frames;
+  const bool keptInOutputForm =
+      ScalesDown(movie.BaseMovieWidth(), movie.BaseMovieHeight(), previousScaleBuffer_.get()) ||
+      (previousScaleBuffer_ && ConvertedForOutput(movie));
+  if (!keptInOutputForm) return frames;
   const int32_t fadeFrames = FadeOutFrames(step, kMostFadeFrames + 1);
   if (fadeFrames > kMostFadeFrames) return frames;
   bool dropped = false;
@@ -168,7 +174,7 @@ std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
 // itself from there on are kept for that turn.
 void RenderSession::NoteShownAgain(const Step& step, const LoopState& state) {
   shownAgainFrom_.erase(step.movie.get());
-  if (!MovieDrawnAhead(*step.clip, *step.movie)) return;
+  if (TurnsMadeAhead(*step.clip, *step.movie, currentScaleBuffer_.get()) != MadeAhead::kOwnSize) return;
   if (auto next = PlanNextTurn(step, state, clipStarts_)) {
     int32_t first = next->sampleTime;
     if (NextSample(*step.movie, first)) shownAgainFrom_[step.movie.get()] = first;
@@ -229,14 +235,15 @@ platform::OwnSizeTurn RenderSession::OwnSizeTurnOf(const Step& step, int32_t lef
 // before it were its own last ones.
 void RenderSession::PrepareFirstFrame(const Step& step, const Step* nextTurn) {
   int32_t sample = step.sampleTime;
-  const bool drawnAhead = MovieDrawnAhead(*step.clip, *step.movie);
+  const MadeAhead made = TurnsMadeAhead(*step.clip, *step.movie, currentScaleBuffer_.get());
+  const bool drawnAhead = made == MadeAhead::kOwnSize;
   const int32_t fadeIn = drawnAhead ? FadeInFrames(step) : 0;
   for (int32_t left = step.stepFrames; left > 0 && NextSample(*step.movie, sample); --left) {
     const bool crossfaded = step.stepFrames - left < fadeIn;
     if (keptPictures_.Has(KeyOf(*step.clip, *step.movie, sample, drawnAhead && crossfaded))) continue;
     // A clip scaled down has its whole turn made ahead at the output size, with the frames it
     // fades out with (as many as this step's fade takes).
-    if (MovieScalesAhead(*step.clip, *step.movie, currentScaleBuffer_.get()))
+    if (made == MadeAhead::kScaled)
       step.movie->PrepareScaledFrames(sample, left + FadeOutFrames(step, step.stepFrames), outputWidth_, outputHeight_);
     else if (drawnAhead)
       step.movie->PrepareOwnSizeFrames(sample, OwnSizeTurnOf(step, left, sample, nextTurn));
@@ -251,8 +258,10 @@ void RenderSession::PlayFrames(Step& step) {
   // outgoing clip is read in turn.
   std::deque<PicturePtr> fadeOut = ReadFadeOutFirst(step);
   // Parts of frames drawn at their own size take the masked overlay, as the whole frames did.
-  const bool ownSizeFade = step.outgoingMovie && (MovieDrawnAhead(*step.outgoingClip, *step.outgoingMovie) ||
-                                                  MovieDrawnAhead(*step.clip, *step.movie));
+  const bool ownSizeFade =
+      step.outgoingMovie &&
+      (TurnsMadeAhead(*step.outgoingClip, *step.outgoingMovie, previousScaleBuffer_.get()) == MadeAhead::kOwnSize ||
+       TurnsMadeAhead(*step.clip, *step.movie, currentScaleBuffer_.get()) == MadeAhead::kOwnSize);
   for (int32_t k = 1; k <= step.stepFrames; ++k) {
     const double amount = render::CrossfadeAmount(k, step.fadeInFrames, step.fadeFactor);
     bool dropped = false;

@@ -2,6 +2,8 @@
 // and render_frames.cpp.
 #include "engine/render_session.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "app/app.h"
@@ -223,7 +225,11 @@ void RenderSession::KeepClipsWithTrack(const std::function<bool(const platform::
 
 void RenderSession::MakeBuffers() {
   auto outputPicture = [this] { return platform::NewPicture(outputWidth_, outputHeight_, 32); };
-  if (Module1::scalingbeforeaddtomov) {
+  // Clips of the output's size in more than 8 bits a sample are converted into its form once, in
+  // these buffers, as scaled clips are scaled.
+  const bool converts = std::any_of(w_.movs.begin(), w_.movs.end(),
+                                    [this](const platform::MoviePtr& movie) { return movie && ConvertedForOutput(*movie); });
+  if (Module1::scalingbeforeaddtomov || converts) {
     currentScaleBuffer_ = outputPicture();
     previousScaleBuffer_ = outputPicture();
   }

@@ -96,9 +96,10 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   platform::PicturePtr MovieFrame(folderitemand& clip, platform::Movie& movie, int32_t& sampleTime,
                                   platform::Picture* scaleBuffer, bool crossfaded);
   bool ScalesDown(int width, int height, const platform::Picture* buffer) const;
-  bool MovieScalesAhead(const folderitemand& clip, const platform::Movie& movie, const platform::Picture* buffer) const;
-  bool MovieDrawnAhead(const folderitemand& clip, const platform::Movie& movie) const;
-  bool MadeAhead(const folderitemand& clip, const platform::Movie& movie, const platform::Picture* buffer) const;
+  bool ConvertedForOutput(const platform::Movie& movie) const;
+  enum class MadeAhead { kNot, kScaled, kOwnSize };
+  MadeAhead TurnsMadeAhead(const folderitemand& clip, const platform::Movie& movie,
+                           const platform::Picture* buffer) const;
   int32_t FadeInFrames(const Step& step) const;
   void NoteShownAgain(const Step& step, const LoopState& state);
   void KeepForNextTurn(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,

@@ -127,10 +127,10 @@ void RenderSession::PrepareNextSteps(const LoopState& state, const Step& playing
     if (next->clip->hasSolidColorNo || std::count(inPlay.begin(), inPlay.end(), next->movie.get())) continue;
     inPlay.push_back(next->movie.get());
     // A turn made ahead at the output size holds no frame or decoder of the movie's own size.
-    if (!MadeAhead(*next->clip, *next->movie, currentScaleBuffer_.get())) ++decodedAtOwnSize;
+    const MadeAhead made = TurnsMadeAhead(*next->clip, *next->movie, currentScaleBuffer_.get());
+    if (made == MadeAhead::kNot) ++decodedAtOwnSize;
     // A turn drawn at its own size makes the frames its clip's next turn shows again in both forms.
-    nextTurns.push_back(MovieDrawnAhead(*next->clip, *next->movie) ? PlanNextTurn(*next, ahead, clipStarts)
-                                                                    : std::nullopt);
+    nextTurns.push_back(made == MadeAhead::kOwnSize ? PlanNextTurn(*next, ahead, clipStarts) : std::nullopt);
     steps.push_back(std::move(*next));
   }
   // The nearest turn last: it is then the most recently used of the clips waiting, the last to

@@ -1,17 +1,17 @@
 #pragma once
-// One budget in bytes for the decoded frames the movie layer keeps, across all movies: decoders
-// with the references and frames in flight they hold, cached frames, worlds' pictures and free
-// buffers kept for reuse. Platform-internal.
+// One budget in bytes for what the movie layer keeps, across all movies: decoders with the
+// references and frames in flight they hold, cached frames, worlds' pictures, free buffers kept for
+// reuse and the pictures made ahead of a turn. Its size follows the output being written: a large
+// output's encoder and pictures leave the frames less room. Platform-internal.
 #include <cstddef>
 
 namespace platform {
 
-// What the layer's frames may hold now: a share of what the program may hold, less what its heap
-// holds (the encoder of a large output, the decoders' own tables), within fixed bounds.
+// What the layer's frames and made pictures may hold now.
 std::size_t FrameBudget();
-std::size_t MostFrameBudget();  // the most FrameBudget gives, when the heap holds little
-// Measures the heap again, at most four times a second: cheap enough for every frame read.
-void RefreshFrameBudget();
+std::size_t MostFrameBudget();  // the most FrameBudget gives: no output, or a small one
+// The output being written is `width` x `height` (0 x 0: none).
+void SetFrameBudgetForOutput(int width, int height);
 // Tests make room scarce with a small budget; 0 puts the program's own back.
 void SetFrameBudgetForTesting(std::size_t bytes);
 

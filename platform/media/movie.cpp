@@ -1,5 +1,9 @@
 #include "platform/media/movie.h"
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include <algorithm>
 #include <array>
 #include <mutex>
@@ -165,20 +169,20 @@ void Movie::PrepareFrames(int32_t time, int count) {
 void Movie::PrepareScaledFrames(int32_t time, int count, int width, int height) {
   if (!impl_->HasVideo() || !impl_->frames || count < 1) return;
   if (auto sample = movieindex::SampleShownAt(impl_->info.index, time))
-    impl_->frames->PrepareScaled(*sample, count, MadePlan{width, height});
+    impl_->frames->PrepareMade(*sample, count, MadePlan{width, height});
 }
 
 void Movie::PrepareOwnSizeFrames(int32_t time, const OwnSizeTurn& turn) {
   if (!impl_->HasVideo() || !impl_->frames || turn.usedFrames < 1 || !turn.track.Valid()) return;
   const MadePlan plan{turn.width, turn.height, true, turn, BaseMovieWidth(), BaseMovieHeight()};
   if (auto sample = movieindex::SampleShownAt(impl_->info.index, time))
-    impl_->frames->PrepareScaled(*sample, turn.usedFrames, plan);
+    impl_->frames->PrepareMade(*sample, turn.usedFrames, plan);
 }
 
 MadePictures Movie::TakeOwnSizeFrames(int32_t time, int width, int height) {
   if (!impl_->HasVideo() || !impl_->frames) return {};
   auto sample = movieindex::SampleShownAt(impl_->info.index, time);
-  return sample ? impl_->frames->TakeScaled(*sample, width, height) : MadePictures{};
+  return sample ? impl_->frames->TakeMade(*sample, width, height) : MadePictures{};
 }
 
 MadePictures Movie::OwnSizeFormsOf(const Picture& picture, int width, int height, const TrackForm& track) const {
@@ -187,17 +191,22 @@ MadePictures Movie::OwnSizeFormsOf(const Picture& picture, int width, int height
   OwnSizeTurn turn;
   turn.track = track;
   const MadePlan plan{width, height, true, turn, BaseMovieWidth(), BaseMovieHeight()};
-  thread_local CachedFrameScaler scaler;
-  thread_local PictureMakers makers{scaler, {}, {}};
-  return OwnSizePictures(*shown->frame, plan, true, true, makers);
+  return MakeWithSharedMakers(
+      [&](PictureMakers& makers) { return OwnSizePictures(*shown->frame, plan, true, true, makers); });
 }
 
-bool Movie::ScalesFramesAhead() const { return impl_->HasVideo() && impl_->frames && impl_->frames->ScalesAhead(); }
+bool Movie::DeeperFrames() const {
+  if (!impl_->HasVideo() || !impl_->frames) return false;
+  const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(AVPixelFormat(impl_->frames->Format()));
+  return descriptor && IsPlainYuv(impl_->frames->Format()) && descriptor->comp[0].depth > 8;
+}
+
+bool Movie::MakesFramesAhead() const { return impl_->HasVideo() && impl_->frames && impl_->frames->MakesAhead(); }
 
 PicturePtr Movie::TakeScaledFrame(int32_t time, int width, int height) {
   if (!impl_->HasVideo() || !impl_->frames) return nullptr;
   auto sample = movieindex::SampleShownAt(impl_->info.index, time);
-  return sample ? impl_->frames->TakeScaled(*sample, width, height).plain : nullptr;
+  return sample ? impl_->frames->TakeMade(*sample, width, height).plain : nullptr;
 }
 
 void Movie::FramesReadUpTo(int32_t time) {

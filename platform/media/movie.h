@@ -146,7 +146,9 @@ public:
   MadePictures OwnSizeFormsOf(const Picture& picture, int width, int height, const TrackForm& track) const;
   // Whether PrepareScaledFrames and PrepareOwnSizeFrames make the frames: for frames too large to
   // decode several clips' turns at once they prepare them as PrepareFrames does.
-  bool ScalesFramesAhead() const;
+  bool MakesFramesAhead() const;
+  // Whether its frames have more than 8 bits a sample (see ShowsDeeperFrame).
+  bool DeeperFrames() const;
   // A hint that the frames shown up to `time` are not read again (the reader keeps them) and that
   // the movie waits for its next read: its frames, then its decoders, are the first it gives back
   // when memory runs short. Changes no frame.
@@ -167,8 +169,12 @@ void QuickTimePollMBS();
 uint64_t FramesDecoded();
 // How many frames TakeScaledFrame gave, and what the frames made and not taken hold; for tests and
 // benchmarks.
-uint64_t ScaledFramesTaken();
-std::size_t ScaledFrameBytes();
+uint64_t MadeFramesTaken();
+std::size_t MadeFrameBytes();
+
+// Making pictures ahead fails as if memory ran out, while on: for tests of what a failed making
+// leaves.
+void FailMakingPicturesForTesting(bool on);
 
 // Decoders open for all movies together (bounded, whatever the number of movies) and decoded
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.
@@ -179,6 +185,9 @@ std::size_t KeptMovieFrames();
 std::size_t KeptMovieFrameBytes();
 std::size_t HeldMovieFrameBytes();
 std::size_t MovieFrameBudget();
+// The pictures the program keeps for a clip's later turn (a render's, at most one set at a time):
+// their bytes count in the layer's one budget, and a read makes room for them as for its own.
+void NoteProgramKeptPictureBytes(std::size_t bytes);
 // How many movies have decoders and frames kept at once; movies read beyond that take them
 // from the least recently read.
 int MoviesKeptAtOnce();

@@ -46,16 +46,15 @@ constexpr int kWorkers = 4;
 // cores busy, and one thread costs the least time a frame (slices of large frames cost more).
 constexpr DecoderThreads kThreadOfItsOwn{1, false};
 constexpr auto kIdleAfter = std::chrono::seconds(2);
-// The turns made ahead of three clips, at 1280x720, with their frames on to a keyframe.
-constexpr std::size_t kMostScaledBytes = std::size_t(256) << 20;
 
-std::atomic<uint64_t> scaledTaken{0};
+std::atomic<uint64_t> madeTaken{0};
 
-// The scaler of a worker's makings: one for each worker, however many movies it makes turns of
-// (a scaler of large frames runs threads of its own).
-CachedFrameScaler& WorkerScaler() {
-  thread_local CachedFrameScaler scaler;
-  return scaler;
+std::atomic<std::size_t> programKeptBytes{0};
+
+// What the layer holds in one account: the decoders' frames wherever they are kept, the pictures
+// made ahead of the turns, and those the program keeps for later turns.
+std::size_t HeldBytes() {
+  return DecoderBufferBytesInUse() + MadeFrames::AllBytes() + programKeptBytes.load(std::memory_order_relaxed);
 }
 
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
@@ -78,39 +77,19 @@ public:
     Queue({frames.get(), frames, position, count, asked, JobKind::kPrepare});
   }
 
-  // Decodes and scales the samples from `position` on, unless the owner is read before.
-  void PrepareScaled(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count, std::size_t asked,
+  // Decodes the samples from `position` on and makes them as `plan` draws them, unless the owner
+  // is read before.
+  void PrepareMade(const std::shared_ptr<MovieFrames>& frames, std::size_t position, int count, std::size_t asked,
                      uint64_t taken, const MadePlan& plan) {
     {
       std::lock_guard lock(useMutex_);
-      std::erase_if(scaling_, [&frames](const std::weak_ptr<MovieFrames>& movie) {
+      std::erase_if(keepingMade_, [&frames](const std::weak_ptr<MovieFrames>& movie) {
         auto held = movie.lock();
         return !held || held == frames;
       });
-      scaling_.push_back(frames);
+      keepingMade_.push_back(frames);
     }
-    Queue({frames.get(), frames, position, count, asked, JobKind::kScaled, plan, taken});
-  }
-
-  // Room for `bytes` more of scaled pictures within the bound for all movies: the least recently
-  // used other movie's go first. False when `maker`'s own leave no room.
-  bool MakeScaledRoom(const MovieFrames* maker, std::size_t bytes) {
-    while (ScaledFrames::AllBytes() + bytes > kMostScaledBytes) {
-      std::shared_ptr<MovieFrames> oldest;  // let go of after the lock
-      {
-        std::lock_guard lock(useMutex_);
-        uint64_t oldestTick = UINT64_MAX;
-        for (const auto& movie : scaling_) {
-          auto held = movie.lock();
-          if (!held || held.get() == maker || !held->HoldsScaled()) continue;
-          const uint64_t tick = UseTickLocked(held.get());
-          if (tick < oldestTick) oldest = std::move(held), oldestTick = tick;
-        }
-      }
-      if (!oldest) return false;
-      oldest->ForgetScaled();
-    }
-    return true;
+    Queue({frames.get(), frames, position, count, asked, JobKind::kMade, plan, taken});
   }
 
   // Marks a read from its start to its end.
@@ -178,12 +157,12 @@ public:
   // of a movie with two, then (for the frames a read has just taken, `wanted` 0) the oldest
   // frames the movies in play have read, never their newest.
   bool MakeRoom(const void* reader, std::size_t wanted, bool giveBack, bool dropDone = true) {
-    if (giveBack) RefreshFrameBudget();
     for (;;) {
-      if (DecoderBufferBytesInUse() + wanted <= FrameBudget()) return true;
+      if (HeldBytes() + wanted <= FrameBudget()) return true;
       if (dropDone && cache.DropDone()) continue;
       if (!giveBack) return false;
       if (const void* owner = LeastRecentlyUsedOther(reader)) {
+        ForgetMadeOf(owner);
         cache.Forget(owner);
         pool.Forget(owner);
         ForgetUse(owner);
@@ -194,7 +173,7 @@ public:
   }
 
 private:
-  enum class JobKind { kAhead, kPrepare, kScaled };
+  enum class JobKind { kAhead, kPrepare, kMade };
   struct Job {
     const void* key;
     std::weak_ptr<MovieFrames> frames;
@@ -219,10 +198,28 @@ private:
     wake_.notify_one();
   }
 
+  // A job that fails (no memory for a frame or a picture) only ends early: a turn not made is
+  // read in turn, and a frame not decoded ahead is decoded when read.
+  static void Run(const Job& job, CachedFrameScaler& scaler) {
+    try {
+      if (auto frames = job.frames.lock()) {
+        if (job.kind == JobKind::kMade)
+          frames->MakeRange(job.first, job.count, job.whileAsked, job.whileTaken, job.plan, scaler);
+        else
+          frames->DecodeRange(job.first, job.count, job.whileAsked);
+      }
+    } catch (...) {
+    }
+  }
+
   void Work() {
+    // The scaler of this worker's makings, however many movies it makes turns of (a scaler of
+    // large frames runs threads and holds buffers of its own): given back when the worker idles.
+    auto scaler = std::make_unique<CachedFrameScaler>();
     std::unique_lock lock(mutex_);
     for (;;) {
       if (!wake_.wait_for(lock, kIdleAfter / 2, [this] { return !jobs_.empty(); })) {
+        scaler = std::make_unique<CachedFrameScaler>();
         // Only once no movie at all was read for a while: during a render a clip's next turn
         // may come late on a busy machine, and the pool's bound already holds.
         // A read still decoding (a long catch-up after a seek) is no idle time.
@@ -243,12 +240,7 @@ private:
       jobs_.pop_front();
       ++running_;
       lock.unlock();
-      if (auto frames = job.frames.lock()) {
-        if (job.kind == JobKind::kScaled)
-          frames->ScaleRange(job.first, job.count, job.whileAsked, job.whileTaken, job.plan);
-        else
-          frames->DecodeRange(job.first, job.count, job.whileAsked);
-      }
+      Run(job, *scaler);
       lock.lock();
       if (--running_ == 0) done_.notify_all();
     }
@@ -256,15 +248,17 @@ private:
 
 public:
   void ReleaseIdle(FrameCache::Clock::time_point before) {
-    std::vector<std::shared_ptr<MovieFrames>> scaling;
+    // The list stays: a making that registered just now is still found by the next give-back.
+    std::vector<std::shared_ptr<MovieFrames>> keeping;
     {
       std::lock_guard lock(useMutex_);
-      for (const auto& movie : scaling_)
-        if (auto held = movie.lock()) scaling.push_back(std::move(held));
-      scaling_.clear();
+      std::erase_if(keepingMade_, [](const std::weak_ptr<MovieFrames>& movie) { return movie.expired(); });
+      for (const auto& movie : keepingMade_)
+        if (auto held = movie.lock()) keeping.push_back(std::move(held));
     }
-    for (const auto& movie : scaling) movie->ForgetScaled();
-    scaling.clear();
+    for (const auto& movie : keeping) movie->ForgetMade();
+    keeping.clear();
+    ReleaseIdlePictureMakers();
     cache.DropUnusedSince(before);
     pool.CloseUnusedSince(before);
     if (pool.OpenCount() == 0 && cache.FrameCount() == 0) {
@@ -311,12 +305,33 @@ private:
     if (found == uses_.end()) uses_.push_back({owner, ++useClock_});
     else found->tick = ++useClock_;
   }
-  // Of the movies that keep frames or idle decoders, the least recently used one that is neither
-  // in play nor `reader`.
+  // The owner's made pictures, when it keeps some.
+  void ForgetMadeOf(const void* owner) {
+    std::shared_ptr<MovieFrames> held;  // let go of after the lock
+    {
+      std::lock_guard lock(useMutex_);
+      for (const auto& movie : keepingMade_) {
+        auto candidate = movie.lock();
+        if (candidate.get() == owner) held = std::move(candidate);
+      }
+    }
+    if (held) held->ForgetMade();
+  }
+  // Of the movies that keep frames, made pictures or idle decoders, the least recently used one
+  // that is neither in play nor `reader`.
   const void* LeastRecentlyUsedOther(const void* reader) {
     std::vector<const void*> keeping = cache.Owners();
     for (const void* owner : pool.Owners())
       if (std::find(keeping.begin(), keeping.end(), owner) == keeping.end()) keeping.push_back(owner);
+    std::vector<std::shared_ptr<MovieFrames>> making;  // let go of after the lock
+    {
+      std::lock_guard lock(useMutex_);
+      for (const auto& movie : keepingMade_)
+        if (auto held = movie.lock()) making.push_back(std::move(held));
+    }
+    for (const auto& movie : making)
+      if (movie->HoldsMade() && std::find(keeping.begin(), keeping.end(), movie.get()) == keeping.end())
+        keeping.push_back(movie.get());
     std::lock_guard lock(useMutex_);
     const void* oldest = nullptr;
     uint64_t oldestTick = UINT64_MAX;
@@ -339,7 +354,7 @@ private:
 
   std::mutex useMutex_;
   std::vector<Use> uses_;
-  std::vector<std::weak_ptr<MovieFrames>> scaling_;  // movies that may keep scaled pictures
+  std::vector<std::weak_ptr<MovieFrames>> keepingMade_;  // movies that may keep made pictures
   const void* inPlay_[2] = {nullptr, nullptr};
   const void* lastReader_ = nullptr;
   const void* incoming_ = nullptr;
@@ -366,9 +381,9 @@ int CoresAvailable() {
 
 }  // namespace
 
-uint64_t ScaledFramesTaken() { return scaledTaken.load(std::memory_order_relaxed); }
+uint64_t MadeFramesTaken() { return madeTaken.load(std::memory_order_relaxed); }
 
-std::size_t ScaledFrameBytes() { return ScaledFrames::AllBytes(); }
+std::size_t MadeFrameBytes() { return MadeFrames::AllBytes(); }
 
 int DecoderThreadCount() {
   static const int threads = std::clamp(CoresAvailable(), 1, 4);
@@ -386,6 +401,8 @@ std::size_t KeptMovieFrames() { return FrameService::Get().cache.FrameCount(); }
 std::size_t KeptMovieFrameBytes() { return FrameService::Get().cache.ByteCount(); }
 
 std::size_t MovieFrameBudget() { return FrameBudget(); }
+
+void NoteProgramKeptPictureBytes(std::size_t bytes) { programKeptBytes.store(bytes, std::memory_order_relaxed); }
 
 std::size_t HeldMovieFrameBytes() { return DecoderBufferBytesInUse(); }
 
@@ -469,50 +486,50 @@ void MovieFrames::Prepare(std::size_t position, int count) {
   service.Prepare(shared_from_this(), position, std::clamp(count, 1, kPreparedFrames), asked_.load());
 }
 
-void MovieFrames::PrepareScaled(std::size_t position, int count, const MadePlan& plan) {
+void MovieFrames::PrepareMade(std::size_t position, int count, const MadePlan& plan) {
   if (position >= source_.index.samples.size() || count < 1 || plan.width < 1 || plan.height < 1 ||
       RgbPicturesForTesting())
     return;
-  if (!ScalesAhead()) return Prepare(position, count);
+  if (!MakesAhead()) return Prepare(position, count);
   FrameService& service = FrameService::Get();
   service.NoteUse(this);
-  const int most = int(ScaledFrames::kMostPictures);
-  service.PrepareScaled(shared_from_this(), position, std::min(count, most), asked_.load(), taken_.load(), plan);
+  const int most = int(MadeFrames::kMostPictures);
+  service.PrepareMade(shared_from_this(), position, std::min(count, most), asked_.load(), taken_.load(), plan);
 }
 
 // Turns made ahead hold a decoder each at once, each worker's: for frames so large that their
 // references would not fit the most the budget gives, turns are prepared as usual instead.
-bool MovieFrames::ScalesAhead() const {
+bool MovieFrames::MakesAhead() const {
   return frameBytes_ * kReferenceFramesHeld * std::size_t(kWorkers) <= MostFrameBudget();
 }
 
-MadePictures MovieFrames::TakeScaled(std::size_t position, int width, int height) {
+MadePictures MovieFrames::TakeMade(std::size_t position, int width, int height) {
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
-  MadePictures made = scaled_.Take(position, width, height);
+  MadePictures made = made_.Take(position, width, height);
   if (made.plain || made.part) {
     taken_.fetch_add(1);
-    scaledTaken.fetch_add(1, std::memory_order_relaxed);
+    madeTaken.fetch_add(1, std::memory_order_relaxed);
     service.NoteReader(this);
   }
   return made;
 }
 
-void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken,
-                             const MadePlan& plan) {
+void MovieFrames::MakeRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken,
+                             const MadePlan& plan, CachedFrameScaler& scaler) {
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
-  std::lock_guard one(scaleMutex_);
+  std::lock_guard one(makeMutex_);
   // A turn that began before its making did reads its frames itself.
   if (taken_.load() != whileTaken) return;
   const std::optional<std::size_t> key = KeyframeAfterRange(first, count);
   const std::size_t end = key ? *key : std::min(source_.index.samples.size(), first + std::size_t(count));
-  ScaledFrames::Making making(scaled_, first, end);
+  MadeFrames::Making making(made_, first, end);
   ff::Frame frame = ff::MakeFrame();
   if (!frame) return;
-  PictureMakers makers{WorkerScaler(), {}, {}};
+  PictureMakers makers{scaler, {}, {}};
   for (std::size_t next = first; next < end && !service.Releasing(); ++next) {
-    if (scaled_.Has(next)) {
+    if (made_.Has(next)) {
       if (!making.Made(next, {})) return;
       continue;
     }
@@ -521,14 +538,14 @@ void MovieFrames::ScaleRange(std::size_t first, int count, std::size_t whileAske
       if (asked_.load() != whileAsked) return;
       if (!service.cache.Find(this, next, frame.get()) && !Decode(next, frame.get(), kThreadOfItsOwn)) return;
     }
-    // Scaled, the frame at its own size is not read again: its bytes go back now.
+    // Made, the frame at its own size is not read again: its bytes go back now.
     service.cache.NoteReadBefore(this, next + 1);
     while (service.cache.DropDone()) {
     }
     MadePictures made = MadeFramePictures(*frame, plan, next - first, makers);
     av_frame_unref(frame.get());
     const std::size_t bytes = MadeBytes(made);
-    if (!bytes || !service.MakeScaledRoom(this, bytes) || !making.Made(next, std::move(made))) return;
+    if (!bytes || !service.MakeRoom(this, bytes, true, true) || !making.Made(next, std::move(made))) return;
   }
   if (key) service.pool.Forget(this);
 }
@@ -541,7 +558,7 @@ std::optional<std::size_t> MovieFrames::KeyframeAfterRange(std::size_t first, in
   const std::size_t end = first + std::size_t(count);
   if (count < 1 || end >= index.samples.size()) return std::nullopt;
   auto key = movieindex::FirstKeyframeAfterPts(index, index.samples[end - 1].pts);
-  if (!key || *key - first > ScaledFrames::kMostPictures) return std::nullopt;
+  if (!key || *key - first > MadeFrames::kMostPictures) return std::nullopt;
   return key;
 }
 

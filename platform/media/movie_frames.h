@@ -13,7 +13,7 @@
 #include "platform/media/ffmpeg_util.h"
 #include "platform/media/frame_decoder.h"
 #include "platform/media/movie_index.h"
-#include "platform/media/scaled_frames.h"
+#include "platform/media/made_frames.h"
 #include "platform/core/open_files.h"
 
 namespace platform {
@@ -39,6 +39,8 @@ public:
   // decodes (then `out` is left as it was). The same frames as decoding on this thread alone.
   bool FrameAt(std::size_t position, AVFrame* out);
 
+  int Format() const { return source_.parameters->format; }  // of its decoded frames
+
   // Has sample `position` and a few of the `count - 1` after it decoded in the background for a
   // read that comes soon, unless it is kept already.
   void Prepare(std::size_t position, int count);
@@ -46,13 +48,13 @@ public:
   // Has the `count` samples from `position` on decoded and made into pictures as `plan` draws
   // them in the background, for a turn that reads them soon, unless the movie is read before.
   // (When its frames are too large for that, like Prepare.)
-  void PrepareScaled(std::size_t position, int count, const MadePlan& plan);
-  bool ScalesAhead() const;  // whether PrepareScaled makes pictures
-  // Sample `position` as PrepareScaled made it, taken out; none when it was not made so.
-  MadePictures TakeScaled(std::size_t position, int width, int height);
-  // The pictures PrepareScaled made and no read took.
-  void ForgetScaled() { scaled_.Clear(); }
-  bool HoldsScaled() { return scaled_.Holds(); }
+  void PrepareMade(std::size_t position, int count, const MadePlan& plan);
+  bool MakesAhead() const;  // whether PrepareMade makes pictures
+  // Sample `position` as PrepareMade made it, taken out; none when it was not made so.
+  MadePictures TakeMade(std::size_t position, int width, int height);
+  // The pictures PrepareMade made and no read took.
+  void ForgetMade() { made_.Clear(); }
+  bool HoldsMade() { return made_.Holds(); }
 
   // The samples up to `position` are not read again: their kept frames go first, and the movie
   // is no longer in play (its decoders may be given back for the movies that are).
@@ -62,9 +64,10 @@ public:
   // the last sample asked for stays `whileAsked`.
   void DecodeRange(std::size_t first, int count, std::size_t whileAsked);
 
-  // The workers' part of PrepareScaled, unless the movie was read (`whileAsked`) or its scaled
+  // The workers' part of PrepareMade, unless the movie was read (`whileAsked`) or its made
   // pictures taken (`whileTaken`) since it was asked for.
-  void ScaleRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken, const MadePlan& plan);
+  void MakeRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken, const MadePlan& plan,
+                  CachedFrameScaler& scaler);
 
   // The movie is gone: its file closes with its idle decoders, and pictures that still decode
   // its frames again read by path.
@@ -86,8 +89,8 @@ private:
   std::mutex decodeMutex_;  // one decoder of this movie runs at a time
   std::atomic<std::size_t> asked_{0};
   std::atomic<uint64_t> taken_{0};  // scaled pictures taken so far
-  std::mutex scaleMutex_;           // one making of scaled pictures at a time
-  ScaledFrames scaled_;
+  std::mutex makeMutex_;           // one making of scaled pictures at a time
+  MadeFrames made_;
 };
 
 // Frame threads each decoder runs: one a core, up to four, so that a clip that is slow to decode

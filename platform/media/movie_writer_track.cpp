@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "platform/media/file_output.h"
+#include "platform/media/frame_budget.h"
 #include "platform/media/movie_writer_codecs.h"
 #include "platform/media/picture_frame.h"
 
@@ -51,7 +52,10 @@ std::unique_ptr<TrackEncoder> TrackEncoder::Open(const std::filesystem::path& pa
   return track;
 }
 
-TrackEncoder::~TrackEncoder() { Finish(); }
+TrackEncoder::~TrackEncoder() {
+  Finish();
+  SetFrameBudgetForOutput(0, 0);
+}
 
 // Keeps the system's reason when there is one: it is what the user is shown.
 bool TrackEncoder::Fail(const std::string& reason, int code) {
@@ -77,6 +81,8 @@ bool TrackEncoder::OpenEncoder(const TrackFormat& format) {
   ApplyQuality(context, format.settings.codec, format.settings.quality);
   if (int code = avcodec_open2(&context, choice.codec, nullptr); code < 0)
     return Fail("cannot open encoder", code);
+  // The encoder of a large output leaves the decoded frames less room.
+  SetFrameBudgetForOutput(context.width, context.height);
 
   frame_->format = context.pix_fmt;
   frame_->width = context.width;

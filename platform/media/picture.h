@@ -84,6 +84,9 @@ PicturePtr NewPicture(int width, int height, int depth = 32);
 // `target` shows `source` scaled to the target's size. A picture from a movie is scaled in its
 // own form (YUV), into buffers the target reuses; others are drawn with Graphics.
 void ScaleInto(Picture& target, const Picture& source);
+// Whether the picture shows a movie frame of more than 8 bits a sample, which an 8-bit output takes
+// only converted: ScaleInto into a picture of its size converts it once, in its own YUV form.
+bool ShowsDeeperFrame(const Picture& picture);
 // Bytes the picture's pixels take: its movie frame's planes and its 32-bit pixels once made.
 std::size_t PictureBytes(const Picture& picture);
 

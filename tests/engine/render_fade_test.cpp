@@ -179,9 +179,9 @@ TEST_P(RenderFadeScaledDownTest, TurnsMadeAheadMixAsWhenReadInTurn) {
   window->CheckBox2().SetValue(true);
   SetFields("25", "1", c.fading, "64", "48");
   window->haivy1().SetText(c.equalFade);
-  const uint64_t takenBefore = platform::ScaledFramesTaken();
+  const uint64_t takenBefore = platform::MadeFramesTaken();
   Render();
-  EXPECT_GT(platform::ScaledFramesTaken(), takenBefore) << "no turn was made ahead";
+  EXPECT_GT(platform::MadeFramesTaken(), takenBefore) << "no turn was made ahead";
   auto out = Decode();
   ASSERT_GE(out.frames, 150);
   struct Turn {

@@ -73,11 +73,11 @@ TEST_P(RenderOwnSizeTest, ConvertsOnlyTheRegionAndGivesTheWholeConversionsPixels
   const uint64_t before = platform::PixelsConvertedFromFrames();
   const Decoded whole = RenderMix("whole.mov", true);
   const uint64_t wholePixels = platform::PixelsConvertedFromFrames() - before;
-  const uint64_t takenBefore = platform::ScaledFramesTaken();
+  const uint64_t takenBefore = platform::MadeFramesTaken();
   const Decoded region = RenderMix("region.mov", false);
   const uint64_t regionPixels = platform::PixelsConvertedFromFrames() - before - wholePixels;
   // The clips waiting for their turns have them made ahead, as the frames are drawn.
-  EXPECT_GT(platform::ScaledFramesTaken(), takenBefore);
+  EXPECT_GT(platform::MadeFramesTaken(), takenBefore);
 
   ASSERT_EQ(whole.width, c.width);
   ASSERT_EQ(whole.height, c.height);

@@ -2,8 +2,8 @@
 // movie gives back its frames and decoders, and the two in play (a crossfade's clips) keep theirs.
 #include <gtest/gtest.h>
 
-#include <barrier>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,30 +68,28 @@ TEST(MovieFrameBudget, WhatDoesNotFitIsGivenBackLeastRecentlyReadFirstNeverTheTw
   platform::ReleaseIdleMovieFrames();
 }
 
-constexpr char kChildMark[] = "KOVREL_FRESH_BUDGET_CHILD";
-
-// The heap is measured from the decoding threads: a fresh process's first measures come from
-// several of them at once.
-TEST(FrameBudgetFresh, ManyThreadsMeasuringFirstAtOnceEndWell) {
-  for (int run = 0; run < 8; ++run) {
-    const auto child = testsupport::RunTestsInChild("FrameBudgetFreshChild.*", [] { setenv(kChildMark, "1", 1); });
-    ASSERT_EQ(child.exitCode, 0) << "run " << run;
-  }
-}
-
-TEST(FrameBudgetFreshChild, MeasureFromManyThreads) {
-  if (!std::getenv(kChildMark)) GTEST_SKIP() << "runs in the child of FrameBudgetFresh";
-  constexpr int kThreads = 16;
-  std::barrier start(kThreads);
-  std::vector<std::thread> threads;
-  for (int i = 0; i < kThreads; ++i)
-    threads.emplace_back([&] {
-      start.arrive_and_wait();
-      platform::RefreshFrameBudget();
-    });
-  for (auto& thread : threads) thread.join();
-  EXPECT_GE(platform::FrameBudget(), std::size_t(192) << 20);
-  EXPECT_LE(platform::FrameBudget(), platform::MostFrameBudget());
+// The budget follows the output being written: a larger output's encoder and pictures leave the
+// frames less room, within fixed bounds, whatever size is asked.
+TEST(FrameBudgetForOutput, FollowsTheOutputWithinItsBounds) {
+  constexpr std::size_t kLeast = std::size_t(192) << 20;
+  const std::size_t most = platform::MostFrameBudget();
+  platform::SetFrameBudgetForOutput(0, 0);
+  EXPECT_EQ(platform::FrameBudget(), most) << "no output";
+  platform::SetFrameBudgetForOutput(1280, 720);
+  EXPECT_EQ(platform::FrameBudget(), most) << "a small output leaves the frames all their room";
+  platform::SetFrameBudgetForOutput(3840, 2160);
+  const std::size_t fourK = platform::FrameBudget();
+  EXPECT_LT(fourK, most);
+  // Four 10-bit 4K clips' decoders with their references, and their fade frames, fit.
+  EXPECT_GE(fourK, std::size_t(768) << 20);
+  platform::SetFrameBudgetForOutput(8192, 8192);
+  EXPECT_GE(platform::FrameBudget(), kLeast);
+  EXPECT_LE(platform::FrameBudget(), fourK);
+  platform::SetFrameBudgetForOutput(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+  EXPECT_EQ(platform::FrameBudget(), kLeast) << "no overflow";
+  platform::SetFrameBudgetForOutput(-5, 100);
+  EXPECT_EQ(platform::FrameBudget(), most);
+  platform::SetFrameBudgetForOutput(0, 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "platform/media/frame_budget.h"
 #include "platform/media/movie.h"
 #include "platform/media/picture_qt.h"
 #include "platform/media/picture_frame.h"
@@ -186,25 +187,47 @@ TEST(MoviePool, ATurnScaledAheadGivesTheFramesTheRenderScales) {
   }
 }
 
+// A making that fails in the background (memory ran out) ends there: the turn's frames are read
+// in turn, and the program goes on.
+TEST(MoviePool, ATurnWhoseMakingFailsIsReadInTurn) {
+  testsupport::TempDir dir;
+  auto movie = MakeMovie(dir, 0, 40);
+  ASSERT_TRUE(movie);
+  platform::ReleaseIdleMovieFrames();
+  const std::vector<int32_t>& times = movie->SampleTimes();
+  platform::FailMakingPicturesForTesting(true);
+  movie->PrepareScaledFrames(times.at(2), 6, 32, 24);
+  platform::FinishDecodingAhead();
+  platform::FailMakingPicturesForTesting(false);
+  EXPECT_FALSE(movie->TakeScaledFrame(times.at(2), 32, 24));
+  for (int n = 2; n < 8; ++n) EXPECT_EQ(FrameShown(*movie, 0, n), n) << "sample " << n;
+  platform::ReleaseIdleMovieFrames();
+  EXPECT_EQ(platform::MadeFrameBytes(), 0u);
+}
+
 // Turns made ahead of many clips stay within one bound: the clip used least recently gives its
 // pictures back first, and a clip's own turn is never pushed out by them.
-TEST(MoviePool, TurnsMadeAheadOfManyClipsStayWithinTheirBound) {
+// Made pictures count in the one budget with the decoders' frames: a making that does not fit
+// takes the room of the least recently used other movie.
+TEST(MoviePool, TurnsMadeAheadOfManyClipsStayWithinTheOneBudget) {
   testsupport::TempDir dir;
   auto first = MakeMovie(dir, 0, 40);
   auto second = MakeMovie(dir, 1, 40);
   ASSERT_TRUE(first && second);
   platform::ReleaseIdleMovieFrames();
+  platform::SetFrameBudgetForTesting(std::size_t(256) << 20);
   // 2400 x 1800 at 4:4:4, 13 MB a picture: 12 of them fit 256 MB, two turns of 12 do not.
   constexpr int kWidth = 2400, kHeight = 1800;
   first->PrepareScaledFrames(first->SampleTimes().at(2), 12, kWidth, kHeight);
   platform::FinishDecodingAhead();
   second->PrepareScaledFrames(second->SampleTimes().at(2), 12, kWidth, kHeight);
   platform::FinishDecodingAhead();
-  EXPECT_LE(platform::ScaledFrameBytes(), std::size_t(256) << 20);
+  EXPECT_LE(platform::MadeFrameBytes(), std::size_t(256) << 20);
   EXPECT_FALSE(first->TakeScaledFrame(first->SampleTimes().at(2), kWidth, kHeight)) << "given back first";
   EXPECT_TRUE(second->TakeScaledFrame(second->SampleTimes().at(13), kWidth, kHeight));
+  platform::SetFrameBudgetForTesting(0);
   platform::ReleaseIdleMovieFrames();
-  EXPECT_EQ(platform::ScaledFrameBytes(), 0u);
+  EXPECT_EQ(platform::MadeFrameBytes(), 0u);
 }
 
 struct OnceCase {

@@ -1,24 +1,29 @@
-#include "platform/media/scaled_frames.h"
+#include "platform/media/made_frames.h"
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace platform {
 namespace {
+
+std::atomic<bool> failMakingForTesting{false};
 
 std::atomic<std::size_t> allBytes{0};
 
 }  // namespace
 
-std::size_t ScaledFrames::AllBytes() { return allBytes.load(std::memory_order_relaxed); }
+void FailMakingPicturesForTesting(bool on) { failMakingForTesting.store(on, std::memory_order_relaxed); }
 
-ScaledFrames::~ScaledFrames() { Clear(); }
+std::size_t MadeFrames::AllBytes() { return allBytes.load(std::memory_order_relaxed); }
 
-std::deque<ScaledFrames::Entry>::iterator ScaledFrames::Find(std::size_t position) {
+MadeFrames::~MadeFrames() { Clear(); }
+
+std::deque<MadeFrames::Entry>::iterator MadeFrames::Find(std::size_t position) {
   return std::find_if(pictures_.begin(), pictures_.end(), [position](const Entry& made) { return made.position == position; });
 }
 
-void ScaledFrames::EraseBefore(std::deque<Entry>::iterator end, std::vector<MadePictures>& dropped) {
+void MadeFrames::EraseBefore(std::deque<Entry>::iterator end, std::vector<MadePictures>& dropped) {
   for (auto it = pictures_.begin(); it != end; ++it) {
     allBytes.fetch_sub(it->bytes, std::memory_order_relaxed);
     dropped.push_back(std::move(it->pictures));
@@ -26,7 +31,7 @@ void ScaledFrames::EraseBefore(std::deque<Entry>::iterator end, std::vector<Made
   pictures_.erase(pictures_.begin(), end);
 }
 
-MadePictures ScaledFrames::Take(std::size_t position, int width, int height) {
+MadePictures MadeFrames::Take(std::size_t position, int width, int height) {
   std::vector<MadePictures> dropped;  // released after the lock
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] {
@@ -42,30 +47,30 @@ MadePictures ScaledFrames::Take(std::size_t position, int width, int height) {
   return made;
 }
 
-bool ScaledFrames::Has(std::size_t position) {
+bool MadeFrames::Has(std::size_t position) {
   std::lock_guard lock(mutex_);
   return Find(position) != pictures_.end();
 }
 
-bool ScaledFrames::Holds() {
+bool MadeFrames::Holds() {
   std::lock_guard lock(mutex_);
   return !pictures_.empty();
 }
 
-void ScaledFrames::Clear() {
+void MadeFrames::Clear() {
   std::vector<MadePictures> dropped;  // released after the lock
   std::lock_guard lock(mutex_);
   EraseBefore(pictures_.end(), dropped);
 }
 
-ScaledFrames::Making::Making(ScaledFrames& frames, std::size_t first, std::size_t end) : frames_(frames) {
+MadeFrames::Making::Making(MadeFrames& frames, std::size_t first, std::size_t end) : frames_(frames) {
   std::lock_guard lock(frames_.mutex_);
   frames_.making_ = true;
   frames_.makingNext_ = first;
   frames_.makingEnd_ = end;
 }
 
-ScaledFrames::Making::~Making() {
+MadeFrames::Making::~Making() {
   {
     std::lock_guard lock(frames_.mutex_);
     frames_.making_ = false;
@@ -73,7 +78,7 @@ ScaledFrames::Making::~Making() {
   frames_.changed_.notify_all();
 }
 
-bool ScaledFrames::Making::Made(std::size_t position, MadePictures made) {
+bool MadeFrames::Making::Made(std::size_t position, MadePictures made) {
   bool room = true;
   {
     std::lock_guard lock(frames_.mutex_);
@@ -83,7 +88,7 @@ bool ScaledFrames::Making::Made(std::size_t position, MadePictures made) {
     if ((made.plain || made.part) && room && frames_.Find(position) == pictures.end()) {
       const std::size_t bytes = MadeBytes(made);
       allBytes.fetch_add(bytes, std::memory_order_relaxed);
-      auto after = std::find_if(pictures.begin(), pictures.end(), [position](const ScaledFrames::Entry& made) {
+      auto after = std::find_if(pictures.begin(), pictures.end(), [position](const MadeFrames::Entry& made) {
         return made.position > position;
       });
       pictures.insert(after, {position, std::move(made), bytes});
@@ -134,6 +139,7 @@ MadePictures OwnSizePictures(const AVFrame& frame, const MadePlan& plan, bool pl
 }
 
 MadePictures MadeFramePictures(const AVFrame& frame, const MadePlan& plan, std::size_t index, PictureMakers& makers) {
+  if (failMakingForTesting.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (RgbPicturesForTesting()) return {};
   if (!plan.ownSize) return {ScaledFramePicture(frame, plan.width, plan.height, makers.scaler), nullptr};
   const auto at = int64_t(index);
@@ -141,6 +147,30 @@ MadePictures MadeFramePictures(const AVFrame& frame, const MadePlan& plan, std::
   made.nextDrawsPlain = plan.NextDrawsPlain(at);
   made.nextDrawsPart = plan.NextDrawsPart(at);
   return made;
+}
+
+namespace {
+
+struct SharedMakers {
+  CachedFrameScaler scaler;
+  PictureMakers makers{scaler, {}, {}};
+};
+
+std::mutex sharedMakersMutex;
+std::unique_ptr<SharedMakers> sharedMakers;
+
+}  // namespace
+
+MadePictures MakeWithSharedMakers(const std::function<MadePictures(PictureMakers&)>& make) {
+  std::lock_guard lock(sharedMakersMutex);
+  if (!sharedMakers) sharedMakers = std::make_unique<SharedMakers>();
+  return make(sharedMakers->makers);
+}
+
+void ReleaseIdlePictureMakers() {
+  std::unique_ptr<SharedMakers> released;  // destroyed after the lock
+  std::lock_guard lock(sharedMakersMutex);
+  released = std::move(sharedMakers);
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -50,12 +52,12 @@ struct PictureMakers {
   TrackFrameMaker track;
 };
 
-class ScaledFrames {
+class MadeFrames {
 public:
-  ScaledFrames() = default;
-  ~ScaledFrames();
-  ScaledFrames(const ScaledFrames&) = delete;
-  ScaledFrames& operator=(const ScaledFrames&) = delete;
+  MadeFrames() = default;
+  ~MadeFrames();
+  MadeFrames(const MadeFrames&) = delete;
+  MadeFrames& operator=(const MadeFrames&) = delete;
 
   // The pictures of sample `position` at width x height, taken out with every one before it;
   // waits while a worker is about to make them. None when they are not made.
@@ -70,7 +72,7 @@ public:
   // its end a read of one of them waits for it.
   class Making {
   public:
-    Making(ScaledFrames& frames, std::size_t first, std::size_t end);
+    Making(MadeFrames& frames, std::size_t first, std::size_t end);
     ~Making();
     Making(const Making&) = delete;
     Making& operator=(const Making&) = delete;
@@ -78,7 +80,7 @@ public:
     bool Made(std::size_t position, MadePictures pictures);
 
   private:
-    ScaledFrames& frames_;
+    MadeFrames& frames_;
   };
 
   // A one-second turn at 25 fps with its fade and the frames on to a keyframe two seconds on; a
@@ -100,6 +102,11 @@ private:
   bool making_ = false;
   std::size_t makingNext_ = 0, makingEnd_ = 0;
 };
+
+// Runs `make` with picture makers shared by the program's thread, kept from call to call (their
+// buffers are as large as a frame) until ReleaseIdlePictureMakers gives them back.
+MadePictures MakeWithSharedMakers(const std::function<MadePictures(PictureMakers&)>& make);
+void ReleaseIdlePictureMakers();
 
 // The frame scaled to width x height as ScaleInto scales a picture showing it, in a new picture
 // with buffers of its own; none when that takes the 32-bit path.
