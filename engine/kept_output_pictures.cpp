@@ -17,7 +17,7 @@ KeptOutputPictures::~KeptOutputPictures() { platform::NoteProgramKeptPictureByte
 // Half the budget: the decoders of the clips in play and waiting keep the other half.
 std::size_t KeptOutputPictures::MostBytes() const { return mostBytes_ ? mostBytes_ : platform::MovieFrameBudget() / 2; }
 
-void KeptOutputPictures::Account() const { platform::NoteProgramKeptPictureBytes(bytes_); }
+void KeptOutputPictures::Account() const { platform::NoteProgramKeptPictureBytes(besideFrames_); }
 
 KeptOutputPictures::MovieKept* KeptOutputPictures::Of(const void* movie) {
   auto found = std::find_if(movies_.begin(), movies_.end(), [movie](const MovieKept& m) { return m.movie == movie; });
@@ -41,6 +41,7 @@ platform::PicturePtr KeptOutputPictures::Find(const Key& key) {
   movie->lastUse = ++clock_;
   platform::PicturePtr picture = std::move(kept->picture);
   bytes_ -= kept->bytes;
+  besideFrames_ -= kept->besideFrames;
   movie->pictures.erase(kept);
   if (movie->pictures.empty()) movies_.erase(movies_.begin() + (movie - movies_.data()));
   Account();
@@ -49,6 +50,7 @@ platform::PicturePtr KeptOutputPictures::Find(const Key& key) {
 
 void KeptOutputPictures::DropOldest(MovieKept& movie) {
   bytes_ -= movie.pictures.front().bytes;
+  besideFrames_ -= movie.pictures.front().besideFrames;
   movie.pictures.pop_front();
 }
 
@@ -67,8 +69,10 @@ void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) 
   MovieKept* movie = Of(key.movie);
   if (!movie) movie = &movies_.emplace_back(MovieKept{key.movie, {}, 0});
   movie->lastUse = ++clock_;
-  movie->pictures.push_back({key, picture.Copy(), bytes});
+  const std::size_t beside = platform::PictureBytesBesideFrames(picture);
+  movie->pictures.push_back({key, picture.Copy(), bytes, beside});
   bytes_ += bytes;
+  besideFrames_ += beside;
   if (movie->pictures.size() > mostPerMovie_) DropOldest(*movie);
   while (bytes_ > most) DropFromTheMost();
   Account();

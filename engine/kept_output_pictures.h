@@ -49,6 +49,7 @@ private:
     Key key;
     platform::PicturePtr picture;
     std::size_t bytes = 0;
+    std::size_t besideFrames = 0;  // its 32-bit pixels, which the movie layer does not hold
   };
   struct MovieKept {
     const void* movie = nullptr;
@@ -64,6 +65,6 @@ private:
 
   const std::size_t mostBytes_, mostPerMovie_;
   std::vector<MovieKept> movies_;
-  std::size_t bytes_ = 0;
+  std::size_t bytes_ = 0, besideFrames_ = 0;
   uint64_t clock_ = 0;
 };

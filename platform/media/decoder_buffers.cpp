@@ -90,7 +90,7 @@ private:
         freeBytes_ -= size;
         free_.erase(std::next(found).base());
       } else {
-        while (!free_.empty() && inUse_ + freeBytes_ > FrameBudget()) {
+        while (!free_.empty() && inUse_ + freeBytes_ > Room()) {
           freeBytes_ -= free_.front().size;
           unmapping.push_back(free_.front());
           free_.erase(free_.begin());
@@ -116,13 +116,19 @@ private:
     {
       std::lock_guard lock(mutex_);
       inUse_ -= size;
-      if (inUse_ + freeBytes_ + size <= FrameBudget()) {
+      if (inUse_ + freeBytes_ + size <= Room()) {
         free_.push_back({data, size});
         freeBytes_ += size;
         return;
       }
     }
     munmap(data, size);
+  }
+
+  // What the budget leaves the store, beside the pictures the layer holds outside it.
+  static std::size_t Room() {
+    const std::size_t budget = FrameBudget(), beside = BytesBesideFrames();
+    return beside < budget ? budget - beside : 0;
   }
 
   std::mutex mutex_;
@@ -181,6 +187,8 @@ int GetSharedBuffer(AVCodecContext* codec, AVFrame* frame, int flags) {
 }  // namespace
 
 void UseSharedDecoderBuffers(AVCodecContext& codec) { codec.get_buffer2 = GetSharedBuffer; }
+
+AVBufferRef* TakeFrameBuffer(std::size_t size) { return BufferStore::Get().Take(size); }
 
 void ReleaseSharedDecoderBuffers() { BufferStore::Get().Release(); }
 

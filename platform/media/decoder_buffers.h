@@ -14,6 +14,10 @@ namespace platform {
 // The decoder takes its video frames from the store (other frames as FFmpeg gives them).
 void UseSharedDecoderBuffers(AVCodecContext& codec);
 
+// A buffer of the store for a frame plane the layer makes itself (scaled, converted, mixed
+// pictures); none when out of memory.
+AVBufferRef* TakeFrameBuffer(std::size_t size);
+
 // Gives the store's free buffers back to the system; buffers in use are freed when they come back.
 void ReleaseSharedDecoderBuffers();
 

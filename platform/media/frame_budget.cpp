@@ -21,6 +21,8 @@ constexpr std::size_t kLeastFrameBytes = std::size_t(192) << 20;
 
 std::atomic<std::size_t> budget{kMostFrameBytes};
 std::atomic<std::size_t> budgetForTesting{0};
+std::atomic<std::ptrdiff_t> madeBeside{0};
+std::atomic<std::size_t> keptBeside{0};
 
 }  // namespace
 
@@ -36,6 +38,15 @@ void SetFrameBudgetForOutput(int width, int height) {
   const std::size_t encoder = std::min<std::size_t>(pixels, SIZE_MAX / kEncoderBytesPerPixel) * kEncoderBytesPerPixel;
   const std::size_t room = encoder < kRenderBytes - kProgramBytes ? kRenderBytes - kProgramBytes - encoder : 0;
   budget.store(std::clamp(room, kLeastFrameBytes, kMostFrameBytes), std::memory_order_relaxed);
+}
+
+void AddMadeBytesBesideFrames(std::ptrdiff_t bytes) { madeBeside.fetch_add(bytes, std::memory_order_relaxed); }
+
+void SetKeptBytesBesideFrames(std::size_t bytes) { keptBeside.store(bytes, std::memory_order_relaxed); }
+
+std::size_t BytesBesideFrames() {
+  return std::size_t(std::max<std::ptrdiff_t>(madeBeside.load(std::memory_order_relaxed), 0)) +
+         keptBeside.load(std::memory_order_relaxed);
 }
 
 void SetFrameBudgetForTesting(std::size_t bytes) { budgetForTesting.store(bytes, std::memory_order_relaxed); }

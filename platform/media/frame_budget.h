@@ -12,6 +12,11 @@ std::size_t FrameBudget();
 std::size_t MostFrameBudget();  // the most FrameBudget gives: no output, or a small one
 // The output being written is `width` x `height` (0 x 0: none).
 void SetFrameBudgetForOutput(int width, int height);
+// The bytes the layer holds outside its frame store (every frame plane it makes is in the store):
+// the 32-bit pictures made ahead, and those the program keeps for later turns.
+void AddMadeBytesBesideFrames(std::ptrdiff_t bytes);
+void SetKeptBytesBesideFrames(std::size_t bytes);
+std::size_t BytesBesideFrames();
 // Tests make room scarce with a small budget; 0 puts the program's own back.
 void SetFrameBudgetForTesting(std::size_t bytes);
 

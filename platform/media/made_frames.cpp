@@ -4,6 +4,8 @@
 #include <atomic>
 #include <new>
 
+#include "platform/media/frame_budget.h"
+
 namespace platform {
 namespace {
 
@@ -26,6 +28,7 @@ std::deque<MadeFrames::Entry>::iterator MadeFrames::Find(std::size_t position) {
 void MadeFrames::EraseBefore(std::deque<Entry>::iterator end, std::vector<MadePictures>& dropped) {
   for (auto it = pictures_.begin(); it != end; ++it) {
     allBytes.fetch_sub(it->bytes, std::memory_order_relaxed);
+    AddMadeBytesBesideFrames(-std::ptrdiff_t(it->besideFrames));
     dropped.push_back(std::move(it->pictures));
   }
   pictures_.erase(pictures_.begin(), end);
@@ -87,11 +90,14 @@ bool MadeFrames::Making::Made(std::size_t position, MadePictures made) {
     room = pictures.size() < kMostPictures;
     if ((made.plain || made.part) && room && frames_.Find(position) == pictures.end()) {
       const std::size_t bytes = MadeBytes(made);
+      const std::size_t beside = (made.plain ? PictureBytesBesideFrames(*made.plain) : 0) +
+                                 (made.part ? PictureBytesBesideFrames(*made.part) : 0);
       allBytes.fetch_add(bytes, std::memory_order_relaxed);
+      AddMadeBytesBesideFrames(std::ptrdiff_t(beside));
       auto after = std::find_if(pictures.begin(), pictures.end(), [position](const MadeFrames::Entry& made) {
         return made.position > position;
       });
-      pictures.insert(after, {position, std::move(made), bytes});
+      pictures.insert(after, {position, std::move(made), bytes, beside});
     }
   }
   frames_.changed_.notify_all();

@@ -92,6 +92,7 @@ private:
     std::size_t position = 0;
     MadePictures pictures;
     std::size_t bytes = 0;
+    std::size_t besideFrames = 0;  // of those, outside the layer's frame store
   };
   std::deque<Entry>::iterator Find(std::size_t position);
   void EraseBefore(std::deque<Entry>::iterator end, std::vector<MadePictures>& dropped);

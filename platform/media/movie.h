@@ -185,8 +185,9 @@ std::size_t KeptMovieFrames();
 std::size_t KeptMovieFrameBytes();
 std::size_t HeldMovieFrameBytes();
 std::size_t MovieFrameBudget();
-// The pictures the program keeps for a clip's later turn (a render's, at most one set at a time):
-// their bytes count in the layer's one budget, and a read makes room for them as for its own.
+// The pictures the program keeps for a clip's later turn (a render's, at most one set at a time)
+// count in the layer's one budget, and a read makes room for them as for its own: their frames are
+// in the layer's store already, and this tells it the bytes of their 32-bit pixels.
 void NoteProgramKeptPictureBytes(std::size_t bytes);
 // How many movies have decoders and frames kept at once; movies read beyond that take them
 // from the least recently read.

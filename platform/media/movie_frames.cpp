@@ -49,13 +49,10 @@ constexpr auto kIdleAfter = std::chrono::seconds(2);
 
 std::atomic<uint64_t> madeTaken{0};
 
-std::atomic<std::size_t> programKeptBytes{0};
-
-// What the layer holds in one account: the decoders' frames wherever they are kept, the pictures
-// made ahead of the turns, and those the program keeps for later turns.
-std::size_t HeldBytes() {
-  return DecoderBufferBytesInUse() + MadeFrames::AllBytes() + programKeptBytes.load(std::memory_order_relaxed);
-}
+// What the layer holds in one account: its frame store (the decoders' frames wherever they are
+// kept, and every frame plane it makes: pictures made ahead, scaled, converted or mixed, and
+// those the program keeps for later turns), and the 32-bit pictures made ahead or kept.
+std::size_t HeldBytes() { return DecoderBufferBytesInUse() + BytesBesideFrames(); }
 
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
 // hold a movie's frames while the program exits.
@@ -402,7 +399,7 @@ std::size_t KeptMovieFrameBytes() { return FrameService::Get().cache.ByteCount()
 
 std::size_t MovieFrameBudget() { return FrameBudget(); }
 
-void NoteProgramKeptPictureBytes(std::size_t bytes) { programKeptBytes.store(bytes, std::memory_order_relaxed); }
+void NoteProgramKeptPictureBytes(std::size_t bytes) { SetKeptBytesBesideFrames(bytes); }
 
 std::size_t HeldMovieFrameBytes() { return DecoderBufferBytesInUse(); }
 

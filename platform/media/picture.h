@@ -84,6 +84,8 @@ PicturePtr NewPicture(int width, int height, int depth = 32);
 // `target` shows `source` scaled to the target's size. A picture from a movie is scaled in its
 // own form (YUV), into buffers the target reuses; others are drawn with Graphics.
 void ScaleInto(Picture& target, const Picture& source);
+// Of those, the bytes outside the layer's frame store: its 32-bit pixels once made.
+std::size_t PictureBytesBesideFrames(const Picture& picture);
 // Whether the picture shows a movie frame of more than 8 bits a sample, which an 8-bit output takes
 // only converted: ScaleInto into a picture of its size converts it once, in its own YUV form.
 bool ShowsDeeperFrame(const Picture& picture);

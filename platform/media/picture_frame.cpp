@@ -238,20 +238,13 @@ bool SameCoefficients(int colorspace, int other) {
 bool ReadsAsBt601(const AVFrame& frame) { return SameCoefficients(frame.colorspace, SWS_CS_DEFAULT); }
 
 bool FramePool::Prepare(int width, int height, AVPixelFormat format) {
-  if (width == width_ && height == height_ && format == format_ && pools_[0]) return true;
-  for (auto& pool : pools_) pool.reset();
+  if (width == width_ && height == height_ && format == format_) return true;
   format_ = AV_PIX_FMT_NONE;
   // Rows padded to 64 bytes, and a little slack after each plane, for the SIMD readers.
   if (av_image_fill_linesizes(linesizes_.data(), format, FFALIGN(width, 64)) < 0) return false;
   std::array<ptrdiff_t, 4> strides{};
   for (int p = 0; p < 4; ++p) strides[std::size_t(p)] = linesizes_[std::size_t(p)];
-  std::array<size_t, 4> sizes{};
-  if (av_image_fill_plane_sizes(sizes.data(), format, height, strides.data()) < 0) return false;
-  for (std::size_t p = 0; p < 4; ++p) {
-    if (sizes[p] == 0) continue;
-    pools_[p].reset(av_buffer_pool_init(sizes[p] + 64, nullptr));
-    if (!pools_[p]) return false;
-  }
+  if (av_image_fill_plane_sizes(sizes_.data(), format, height, strides.data()) < 0) return false;
   width_ = width, height_ = height, format_ = format;
   return true;
 }
@@ -261,8 +254,9 @@ ff::Frame FramePool::Get(int width, int height, AVPixelFormat format) {
   ff::Frame frame = ff::MakeFrame();
   if (!frame) return nullptr;
   for (std::size_t p = 0; p < 4; ++p) {
-    if (!pools_[p]) continue;
-    frame->buf[p] = av_buffer_pool_get(pools_[p].get());
+    if (sizes_[p] == 0) continue;
+    // The layer's frame store: counted in its one budget, and a freed buffer serves the next frame.
+    frame->buf[p] = TakeFrameBuffer(sizes_[p] + 64);
     if (!frame->buf[p]) return nullptr;
     frame->data[p] = frame->buf[p]->data;
     frame->linesize[p] = linesizes_[p];

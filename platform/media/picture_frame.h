@@ -71,11 +71,12 @@ bool ReadsAsBt601(const AVFrame& frame);
 // Whether two colourspace tags convert with the same coefficients.
 bool SameCoefficients(int colorspace, int other);
 
-// A frame of its own, its buffers given back to the heap when the last picture showing it goes.
+// A frame of its own, its buffers from the layer's frame store, given back there when the last
+// picture showing it goes.
 ff::Frame NewFrame(int width, int height, AVPixelFormat format);
 
-// Frames of one size and format whose planes come from buffer pools: a frame still held by
-// the writer's queue keeps its buffer, and the next one takes another from the pool.
+// Frames of one size and format whose planes come from the layer's frame store: a frame still
+// held by the writer's queue keeps its buffer, and the next one takes another.
 class FramePool {
 public:
   // A writable frame; none when out of memory.
@@ -86,7 +87,7 @@ private:
   int width_ = 0, height_ = 0;
   AVPixelFormat format_ = AV_PIX_FMT_NONE;
   std::array<int, 4> linesizes_{};
-  std::array<ff::BufferPool, 4> pools_;
+  std::array<std::size_t, 4> sizes_{};
 };
 
 struct FrameWorkspace {

@@ -175,12 +175,8 @@ std::shared_ptr<DecodedFrame> ScaledFrame(const AVFrame& frame, int width, int h
 }  // namespace
 
 ff::Frame NewFrame(int width, int height, AVPixelFormat format) {
-  ff::Frame frame = ff::MakeFrame();
-  if (!frame) return nullptr;
-  frame->width = width;
-  frame->height = height;
-  frame->format = format;
-  return av_frame_get_buffer(frame.get(), 0) >= 0 ? std::move(frame) : nullptr;
+  FramePool planes;  // its buffers come from the store, whose free ones it leaves for the next
+  return planes.Get(width, height, format);
 }
 
 void ScaleInto(Picture& target, const Picture& source) {
@@ -205,6 +201,11 @@ PicturePtr ScaledFramePicture(const AVFrame& frame, int width, int height, Cache
   auto data = std::make_unique<PictureData>();
   data->ShowFrame(std::move(shown), width, height);
   return std::make_shared<Picture>(std::move(data));
+}
+
+std::size_t PictureBytesBesideFrames(const Picture& picture) {
+  const PictureData& data = picture.Data();
+  return data.rgbPending ? 0 : std::size_t(data.image.sizeInBytes());
 }
 
 bool ShowsDeeperFrame(const Picture& picture) {
