@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -33,13 +34,48 @@ struct HeldMessage {
 std::mutex heldLock;
 std::vector<HeldMessage>* held = nullptr;
 
+// Qt's messages that say the platform found no display to open.
+bool SaysNoDisplay(const std::vector<HeldMessage>& messages) {
+  return std::any_of(messages.begin(), messages.end(), [](const HeldMessage& message) {
+    return message.text.contains(QLatin1String("could not connect to display")) ||
+           message.text.contains(QLatin1String("Failed to create wl_display"));
+  });
+}
+
+// A message as Qt prints it, on lines of its own.
+std::string Printed(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  std::string line = qFormatLogMessage(type, context, text).toStdString();
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  return line + "\n";
+}
+
+// What the start says when Qt cannot go on: the one line where no display could be opened, else
+// Qt's own reason after the messages that led to it.
+std::string FailedStart(const std::vector<HeldMessage>& before, const QMessageLogContext& context,
+                        const QString& reason) {
+  if (SaysNoDisplay(before))
+    return "kovrel: no display could be opened (" + Tried() +
+           "): run it in a graphical session, or with QT_QPA_PLATFORM=offscreen for scripts\n";
+  std::string text;
+  for (const HeldMessage& message : before) {
+    const QMessageLogContext held(message.file.c_str(), message.line, message.function.c_str(),
+                                  message.category.c_str());
+    text += Printed(message.type, held, message.text);
+  }
+  return text + "kovrel: the program could not start: " + Printed(QtFatalMsg, context, reason);
+}
+
 // Qt aborts once a fatal message's handler returns: a fatal while the application is made is the
-// platform failing to start, so this handler ends the process itself, with the one line.
+// platform failing to start, so this handler ends the process itself, saying why.
 void HoldOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
   if (type == QtFatalMsg) {
-    const std::string line = "kovrel: no display could be opened (" + Tried() +
-                             "): run it in a graphical session, or with QT_QPA_PLATFORM=offscreen for scripts\n";
-    std::fputs(line.c_str(), stderr);
+    std::vector<HeldMessage> before;
+    {
+      const std::lock_guard<std::mutex> lock(heldLock);
+      if (held != nullptr) before = *held;
+    }
+    const std::string said = FailedStart(before, context, text);
+    std::fputs(said.c_str(), stderr);
     std::fflush(stderr);
     _exit(1);
   }

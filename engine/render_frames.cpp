@@ -124,15 +124,29 @@ const Picture& RenderSession::ScaledForOutput(const Picture& picture, Picture* b
 }
 
 void RenderSession::WriteCrossfade(const Picture& outgoing, const Picture& incoming, double amount, bool ownSize) {
-  if (!ownSize && platform::CrossfadeInto(*composite_, outgoing, incoming, amount)) return;
+  if (!ownSize && platform::CrossfadeInto(*composite_, outgoing, incoming, amount)) {
+    // The overlay now holds the outgoing picture, drawn only once a smaller one leaves part of it
+    // showing.
+    overlayOwed_ = outgoing.Copy();
+    return;
+  }
   // Pictures of another size than the output (or the parts of them that land in it, made
   // ahead): drawn at their own size, as a masked overlay.
+  DrawOwedOverlay(outgoing);
   overlay_->Graphics()->DrawPicture(outgoing, 0, 0);
   auto& mask = platform::Deref(overlay_->Mask(true));
   mask.Graphics()->SetForeColor(platform::HSV(0, 0, std::min(amount, 1.0)));
   mask.Graphics()->FillRect(0, 0, outputWidth_, outputHeight_);
   compositeGraphics_->DrawPicture(incoming, 0, 0);
   compositeGraphics_->DrawPicture(*overlay_, 0, 0);
+}
+
+// The picture an earlier mix left owed to the overlay, drawn when `outgoing` does not cover it.
+void RenderSession::DrawOwedOverlay(const Picture& outgoing) {
+  if (!overlayOwed_) return;
+  if (outgoing.Width() < outputWidth_ || outgoing.Height() < outputHeight_)
+    overlay_->Graphics()->DrawPicture(*overlayOwed_, 0, 0);
+  overlayOwed_.reset();
 }
 
 bool RenderSession::AddFrame(const Picture& picture) {

@@ -112,6 +112,7 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   const platform::Picture& ScaledForOutput(const platform::Picture& picture, platform::Picture* buffer);
   void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount,
                       bool ownSize);
+  void DrawOwedOverlay(const platform::Picture& outgoing);
   // True when the step ends: the frame limit is passed, or writing failed (which ends the render).
   bool AddFrame(const platform::Picture& picture);
 
@@ -138,6 +139,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   platform::PicturePtr previousScaleBuffer_;
   platform::PicturePtr composite_;
   platform::PicturePtr overlay_;
+  // What the overlay holds after a crossfade mixed without it: drawn into it when next needed.
+  platform::PicturePtr overlayOwed_;
   platform::PicturePtr incomingKeep_;  // holds a solid colour while the outgoing one is asked for
   KeptOutputPictures keptPictures_;
   // Of each clip drawn at its own size, the first sample its next turn shows, while it plays.
