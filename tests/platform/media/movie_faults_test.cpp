@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/media/movie.h"
+#include "platform/media/picture.h"
 #include "tests/support/movie_mutants.h"
 
 namespace {
@@ -19,11 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kHevcReads = 12;  // a 4K read costs a few seconds under the sanitizers
-#else
+// A few hundred milliseconds a read, under the sanitizers too.
 constexpr int kHevcReads = 50;
-#endif
 constexpr int kFaultFramesWalked = 1000;
 // Far past any read of these files; a read still going then waits for ever, and no later test
 // would run either: the program ends with the read named.
@@ -81,13 +79,22 @@ TEST(MovieFaults, DamagedTenBitHevcIsReadToTheEndEveryTime) {
 TEST(MovieFaults, FramesTaggedWithAColourSpaceFfmpegDoesNotNameConvert) {
   const fs::path file = Fault("av1-colorspace-254.webm");
   if (!fs::exists(file)) GTEST_SKIP() << file << " is not there";
-  // Every frame is converted to RGB; under the sanitizers a load of the tag as its enum ends
-  // the program.
   ReadDeadline deadline("the read of " + file.string());
-  const auto outcome = testsupport::ReadLikeTheRenderer(file, kFaultFramesWalked);
-  ASSERT_TRUE(outcome.opened);
-  EXPECT_EQ(outcome.fault, "");
-  EXPECT_GT(outcome.pictures, 0);
+  EXPECT_EQ(testsupport::ReadLikeTheRenderer(file, kFaultFramesWalked).fault, "");
+  // Every frame converted to RGB (a pixel read does it), the tagged ones among them: under the
+  // sanitizers a load of the tag as its enum ends the program.
+  auto movie = platform::Movie::Open(file);
+  ASSERT_NE(movie, nullptr);
+  const auto& times = movie->SampleTimes();
+  ASSERT_FALSE(times.empty());
+  std::size_t converted = 0;
+  for (int32_t time : times) {
+    auto picture = movie->MoviePictureFramesMBS(time);
+    if (!picture) continue;
+    picture->Pixel(picture->Width() / 2, picture->Height() / 2);
+    ++converted;
+  }
+  EXPECT_EQ(converted, times.size());
 }
 
 }  // namespace
