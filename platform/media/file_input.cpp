@@ -6,6 +6,11 @@
 #include <cerrno>
 #include <new>
 
+extern "C" {
+#include <libavutil/avstring.h>
+#include <libavutil/opt.h>
+}
+
 namespace platform {
 namespace {
 
@@ -65,6 +70,32 @@ ff::IoContext MakeReader(const std::shared_ptr<const KeptFile>& file, AVIOInterr
   return io;
 }
 
+// A demuxer given a file by name opens it itself; the others named here read their file for
+// the names of others (playlists, manifests, concatenation scripts, session descriptions,
+// compositions) and open those, by path or by address.
+bool ReadsOtherResources(const AVInputFormat& format) {
+  if (format.flags & AVFMT_NOFILE) return true;
+  for (const char* name : {"hls", "dash", "concat", "sdp", "rtp", "rtsp", "sap", "imf", "image2"})
+    if (av_match_name(name, format.name)) return true;
+  return false;
+}
+
+// Whatever the demuxer would open besides the movie's own file is refused.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// Nothing the demuxer reads opens another file or reaches the network: every nested open is
+// refused, no protocol is allowed (for the demuxers that open their own connections), and a
+// demuxer that needs other resources never reads the file at all.
+int ConfineToTheOneFile(AVFormatContext& context, AVIOContext& io, const std::filesystem::path& path) {
+  context.io_open = RefuseNestedOpen;
+  if (int set = av_opt_set(&context, "protocol_whitelist", "", 0); set < 0) return set;
+  const AVInputFormat* format = nullptr;
+  // The probe leaves what it read in the reader's buffer: the open probes the same bytes again.
+  int probed = av_probe_input_buffer2(&io, &format, path.c_str(), &context, 0, context.format_probesize);
+  if (probed < 0) return probed;
+  return !format || ReadsOtherResources(*format) ? AVERROR(EPERM) : 0;
+}
+
 }  // namespace
 
 ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path& path,
@@ -80,13 +111,24 @@ ff::InputContext OpenInput(AVFormatContext* context, const std::filesystem::path
   }
   context->pb = io.get();
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (int confined = ConfineToTheOneFile(*context, *io, path); confined < 0) {
+    if (error) *error = confined;
+    avformat_free_context(context);
+    return nullptr;
+  }
   // A failed open frees the context but leaves a custom AVIOContext to its owner.
   if (int opened = avformat_open_input(&context, path.c_str(), nullptr, nullptr); opened < 0) {
     if (error) *error = opened;
     return nullptr;
   }
   io.release();  // the input owns it now (ff::InputContextDeleter)
-  return ff::InputContext(context);
+  ff::InputContext input(context);
+  // The open probed the bytes the check did, so this holds; the check stays beside the open.
+  if (ReadsOtherResources(*input->iformat)) {
+    if (error) *error = AVERROR(EPERM);
+    return nullptr;
+  }
+  return input;
 }
 
 ff::InputContext OpenInput(const std::filesystem::path& path, const std::shared_ptr<const KeptFile>& file,

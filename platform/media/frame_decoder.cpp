@@ -1,4 +1,5 @@
 #include "platform/media/frame_decoder.h"
+#include "platform/media/colour_tags.h"
 #include "platform/media/decoder_buffers.h"
 #include "platform/media/frame_bytes.h"
 #include "platform/media/movie.h"
@@ -41,6 +42,10 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   ff::CodecContext codec(avcodec_alloc_context3(decoder));
   if (!codec || avcodec_parameters_to_context(codec.get(), &parameters) < 0) return nullptr;
   codec->pkt_timebase = timeBase;
+  // FFmpeg 5.1's HEVC decoder on slice threads can wait for ever inside a decode call on a
+  // damaged stream, where frame threads never do: frames too large for a frame thread each
+  // decode on one thread.
+  if (!threads.frames && parameters.codec_id == AV_CODEC_ID_HEVC) threads.count = 1;
   codec->thread_count = threads.count;
   // A stream whose frames grow past the size it declared gives no frame larger than a movie may have.
   codec->max_pixels = LargestFramePixels(parameters.format);
@@ -116,6 +121,7 @@ bool DecoderCursor::DecodeNext(AVFrame* frame) {
     int received = avcodec_receive_frame(codec_.get(), frame);
     if (received >= 0) {
       if (frame->best_effort_timestamp == AV_NOPTS_VALUE) frame->best_effort_timestamp = frame->pts;
+      NameColourTags(*frame);
       framesDecoded.fetch_add(1, std::memory_order_relaxed);
       return true;
     }

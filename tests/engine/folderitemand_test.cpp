@@ -67,7 +67,11 @@ protected:
 
 TEST_F(ClipRecord, FileThatIsNoMovieGivesInitialFieldsAndDurationZero) {
   std::ofstream(dir / "empty.mp4").flush();
-  for (std::string file : {"notes.mov", "empty.mp4", "missing.mov"}) {
+  // A playlist naming a movie beside it is no movie of its own.
+  ASSERT_TRUE(testsupport::MakeNumberedClip(dir / "seg.ts", 64, 48, 25, 50, 90));
+  std::ofstream(dir / "playlist.mov")
+      << "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:2.0,\nseg.ts\n#EXT-X-ENDLIST\n";
+  for (std::string file : {"notes.mov", "empty.mp4", "missing.mov", "playlist.mov"}) {
     SCOPED_TRACE(file);
     auto item = FolderItem::FromPath(dir / file);
     folderitemand clip(item);
