@@ -15,8 +15,9 @@
 // RESULT render_limit_ratio      Kovrel's frames per second / frames over (decode + encode wall s)
 // RESULT render_cpu_over_work    Kovrel's CPU s / (decode CPU s + encode CPU s, less reading its raw input)
 // RESULT render_peer_min_psnr    lowest per-frame PSNR (dB) of the best graph's output against Kovrel's
-// (and further lines on clip count and output length). The 4K half, with its own RESULT lines,
-// is in bench/render_4k.h; --only-720p and --only-4k run one half alone.
+// (and further lines on clip count and output length). The 4K part, with its own RESULT lines,
+// is in bench/render_4k.h, and the 10-bit 4K clips at their own size into a 3840x2160 output in
+// bench/render_4k_out.h; --only-720p, --only-4k and --only-4k-out pick parts.
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,7 @@
 #include "app/startup.h"
 #include "app/window1.h"
 #include "bench/render_4k.h"
+#include "bench/render_4k_out.h"
 #include "bench/render_decode_input.h"
 #include "bench/render_measure.h"
 #include "bench/render_peer.h"
@@ -347,33 +349,43 @@ int Measure720p(const fs::path& work, int pairs) {
 
 }  // namespace
 
-// bench_render [--pairs N] [--kovrel PROGRAM] [--only-720p | --only-4k]: PROGRAM is another
-// build's bench_render whose renders stand for Kovrel's side (to compare two builds in the same
-// conditions); the 720p half, then the 4K half (bench/render_4k.h), or one of them alone.
+// bench_render [--pairs N] [--kovrel PROGRAM] [--only-720p] [--only-4k] [--only-4k-out]: PROGRAM
+// is another build's bench_render whose renders stand for Kovrel's side (to compare two builds in
+// the same conditions); the 720p part, the 4K part (bench/render_4k.h) and the 4K-output part
+// (bench/render_4k_out.h), or only those picked (the options add up).
 int main(int argc, char** argv) {
   if (argc == 6 && std::string(argv[1]) == "--render")
     return RenderInThisProcess(argc, argv, argv[2], std::atoi(argv[3]), argv[4], std::atof(argv[5]));
   int pairs = kPairs;
-  bool run720p = true, run4k = true;
+  bool run720p = false, run4k = false, run4kOut = false;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
     const bool hasValue = i + 1 < argc;
     if (option == "--pairs" && hasValue) pairs = std::max(1, std::atoi(argv[++i]));
     else if (option == "--kovrel" && hasValue) KovrelProgram() = fs::absolute(argv[++i]).string();
-    else if (option == "--only-720p") run4k = false;
-    else if (option == "--only-4k") run720p = false;
+    else if (option == "--only-720p") run720p = true;
+    else if (option == "--only-4k") run4k = true;
+    else if (option == "--only-4k-out") run4kOut = true;
     else {
-      std::fprintf(stderr, "usage: bench_render [--pairs N] [--kovrel PROGRAM] [--only-720p | --only-4k]\n");
+      std::fprintf(stderr, "usage: bench_render [--pairs N] [--kovrel PROGRAM] [--only-720p] [--only-4k] "
+                           "[--only-4k-out]\n");
       return 2;
     }
   }
-  if (!run720p && !run4k) run720p = run4k = true;
+  if (!run720p && !run4k && !run4kOut) run720p = run4k = run4kOut = true;
   fs::path work = fs::temp_directory_path() / ("kovrel-bench-render-" + std::to_string(getpid()));
   fs::create_directories(work);
   int result = 0;
-  if (run720p) result |= Measure720p(work / "720p", pairs);
-  if (run4k) result |= benchrender::Measure4k(work / "4k", pairs);
   std::error_code ignored;
+  // Each part's clips and outputs go once it ends: the 4K ones take gigabytes.
+  auto part = [&](bool run, const char* folder, const std::function<int(const fs::path&, int)>& measure) {
+    if (!run) return;
+    result |= measure(work / folder, pairs);
+    fs::remove_all(work / folder, ignored);
+  };
+  part(run720p, "720p", Measure720p);
+  part(run4k, "4k", benchrender::Measure4k);
+  part(run4kOut, "4kout", benchrender::Measure4kOut);
   fs::remove_all(work, ignored);
   return result;
 }

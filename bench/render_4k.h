@@ -10,17 +10,24 @@
 //                                       scales each cut segment to 1280x720 4:2:0)
 // RESULT render_4k_peer_min_psnr        lowest per-frame PSNR (dB) of that graph's output against Kovrel's
 // RESULT render_4k_decoded_ratio        frames Kovrel decodes for the 10-bit render / for the 8-bit render
+// RESULT render_4k_decoded_per_needed   frames Kovrel decodes for the 10-bit scaled render / the distinct
+//                                       pictures it needs (from the keyframe before each clip's first
+//                                       frame shown to its end, the unreferenced ones before that frame
+//                                       left out)
 // RESULT render_4k_cpu_over_work        Kovrel's CPU s (10-bit scaled) / (CPU s of decoding exactly the
 //                                       pictures it needs, once each + CPU s of encoding its output alone)
 // RESULT render_4k_own_size_time_ratio  Kovrel's wall s with the 10-bit clips at their own size (the box
 //                                       off) / with the same clips scaled, both into 1280x720; to keep it
 //                                       short both start 9 s in (12 steps, 297 frames), not 5 s
-// RESULT render_peak_mb_4k              the largest peak resident MB (from outside, median over pairs) of:
-//                                       10-bit scaled into 720p, 8-bit scaled into 720p, 8-bit at their
-//                                       own size into a 3840x2160 output
+// RESULT render_peak_mb_4k              the largest peak resident MB (from outside) of: every pair's
+//                                       10-bit and 8-bit renders scaled into 720p, and one render of the
+//                                       8-bit clips at their own size into a 3840x2160 output (a bound,
+//                                       not a median)
 // RESULT render_peak_mb_16ref           peak resident MB of one render of an 8192x4320 H.264 clip with 16
-//                                       reference frames (24 frames), three copies in the clip folder,
-//                                       scaled into 1280x720, each starting at 0 s
+//                                       reference frames (50 frames, 2 s, one GOP), three copies in the
+//                                       clip folder, scaled into 1280x720, each starting at 0 s: six 1 s
+//                                       steps, every copy coming back for a second turn
+// The 10-bit clips at their own size into a 3840x2160 output are in bench/render_4k_out.h.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -39,29 +46,34 @@ constexpr int k4kSteps = 28;
 constexpr int k4kClipFrames = 300;  // 12 s at 25 fps
 constexpr int k4kKeyframeInterval = 50;
 constexpr double kOwnSizeStart = 9;
+constexpr int k16RefClipFrames = 50;
 
 inline const RenderOptions kScaledInto720p{1280, 720, true};
 inline const RenderOptions kOwnSizeInto720p{1280, 720, false};
 inline const RenderOptions kOwnSizeInto4k{3840, 2160, false};
 
 // The 4K content is made small, moving, and scaled up with noise added at full size, so that it
-// decodes like camera footage; one pass writes both codecs, 10 s of it, a keyframe every 2 s.
+// decodes like camera footage; one pass writes both codecs (or, without an H.264 path, only the
+// 10-bit HEVC), 10 s of it, a keyframe every 2 s.
 inline std::vector<std::string> Make4kBaseCommand(const fs::path& hevc, const fs::path& h264) {
   const std::string keyint = std::to_string(k4kKeyframeInterval);
-  const std::string graph = "[0:v]scale=3840:2160:flags=bicubic,format=yuv420p,noise=alls=6:allf=t,split[a][b];"
-                            "[a]format=yuv420p10le[ten]";
-  return Ffmpeg({"-f", "lavfi", "-t", "10", "-i", "mandelbrot=s=960x540:r=25", "-filter_complex", graph,
-                 "-map", "[ten]", "-c:v", "libx265", "-preset", "ultrafast", "-crf", "20", "-pix_fmt", "yuv420p10le",
-                 "-x265-params", "keyint=" + keyint + ":min-keyint=" + keyint + ":open-gop=0:scenecut=0:sao=1:log-level=error",
-                 hevc.string(),
-                 "-map", "[b]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-g", keyint, "-keyint_min",
-                 keyint, "-sc_threshold", "0", "-pix_fmt", "yuv420p", h264.string()});
+  const std::string graph = std::string("[0:v]scale=3840:2160:flags=bicubic,format=yuv420p,noise=alls=6:allf=t,") +
+                            (h264.empty() ? "" : "split[a][b];[a]") + "format=yuv420p10le[ten]";
+  std::vector<std::string> args{
+      "-f", "lavfi", "-t", "10", "-i", "mandelbrot=s=960x540:r=25", "-filter_complex", graph,
+      "-map", "[ten]", "-c:v", "libx265", "-preset", "ultrafast", "-crf", "20", "-pix_fmt", "yuv420p10le",
+      "-x265-params", "keyint=" + keyint + ":min-keyint=" + keyint + ":open-gop=0:scenecut=0:sao=1:log-level=error",
+      hevc.string()};
+  if (!h264.empty())
+    args.insert(args.end(), {"-map", "[b]", "-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-g", keyint,
+                             "-keyint_min", keyint, "-sc_threshold", "0", "-pix_fmt", "yuv420p", h264.string()});
+  return Ffmpeg(args);
 }
 
 // Encoding 4K costs minutes on a busy machine, so the four clips are cut from one 10 s movie by
 // stream copy: its 2 s GOPs after the first (whose timestamps start late) in turn, clip k starting
-// at GOP k + 1, six GOPs each. Every clip shows other pictures at every step.
-inline bool CutFourClips(const fs::path& base, const fs::path& folder) {
+// at GOP k + 1, `gopCount` GOPs each (six make 12 s). Every clip shows other pictures at every step.
+inline bool CutFourClips(const fs::path& base, const fs::path& folder, int gopCount = 6) {
   const fs::path gops = folder / "gops";
   fs::create_directories(gops);
   if (RunTimed(Ffmpeg({"-i", base.string(), "-c", "copy", "-f", "segment", "-segment_time", "2",
@@ -71,11 +83,11 @@ inline bool CutFourClips(const fs::path& base, const fs::path& folder) {
     const fs::path list = gops / ("list" + std::to_string(k) + ".txt");
     {
       std::ofstream lines(list);
-      for (int j = 0; j < 6; ++j) lines << "file '" << (gops / ("gop" + std::to_string((k + j) % 4 + 1) + ".mp4")).string() << "'\n";
+      for (int j = 0; j < gopCount; ++j) lines << "file '" << (gops / ("gop" + std::to_string((k + j) % 4 + 1) + ".mp4")).string() << "'\n";
     }
     const fs::path clip = folder / ClipName(k);
     if (RunTimed(Ffmpeg({"-f", "concat", "-safe", "0", "-i", list.string(), "-c", "copy", clip.string()})) < 0 ||
-        CountFrames(clip) != k4kClipFrames)
+        CountFrames(clip) != gopCount * k4kKeyframeInterval)
       return false;
   }
   std::error_code ignored;
@@ -83,12 +95,14 @@ inline bool CutFourClips(const fs::path& base, const fs::path& folder) {
   return true;
 }
 
-// 24 frames of 8192x4320 with 16 reference frames, copied three times into `folder`.
+// 50 frames (2 s, one GOP) of 8192x4320 with 16 reference frames, copied three times into
+// `folder`: with 1 s steps each copy plays two turns, the second going on in the same GOP.
 inline bool MakeSixteenRefClips(const fs::path& folder) {
   const fs::path first = folder / ClipName(0);
-  if (RunTimed(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1024x540:r=25", "-frames:v", "24", "-vf",
+  const std::string frames = std::to_string(k16RefClipFrames);
+  if (RunTimed(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=s=1024x540:r=25", "-frames:v", frames, "-vf",
                        "scale=8192:4320:flags=bicubic,format=yuv420p,noise=alls=6:allf=t", "-c:v", "libx264",
-                       "-preset", "ultrafast", "-refs", "16", "-g", "24", "-pix_fmt", "yuv420p", first.string()})) < 0)
+                       "-preset", "ultrafast", "-refs", "16", "-g", frames, "-pix_fmt", "yuv420p", first.string()})) < 0)
     return false;
   std::error_code failed;
   for (int i = 1; i < 3 && !failed; ++i) fs::copy_file(first, folder / ClipName(i), failed);
@@ -105,14 +119,17 @@ inline bool Make4kClips(const fs::path& hevcFolder, const fs::path& h264Folder, 
   return MakeSixteenRefClips(sixteenRefFolder);
 }
 
-inline int FirstShown4k() {
-  int first = k4kClipFrames;
-  for (const Use& use : KovrelSchedule(k4kSteps, k4kClipFrames)) first = std::min(first, use.first);
+// The first frame a mix of `steps` steps over clips of `clipFrames` frames shows, and the
+// keyframe a reader seeks to for it.
+inline int FirstShown4k(int steps = k4kSteps, int clipFrames = k4kClipFrames) {
+  int first = clipFrames;
+  for (const Use& use : KovrelSchedule(steps, clipFrames)) first = std::min(first, use.first);
   return first;
 }
 
-// The keyframe a reader seeks to for the first frame shown.
-inline int FirstKeyframe4k() { return FirstShown4k() / k4kKeyframeInterval * k4kKeyframeInterval; }
+inline int FirstKeyframe4k(int steps = k4kSteps, int clipFrames = k4kClipFrames) {
+  return FirstShown4k(steps, clipFrames) / k4kKeyframeInterval * k4kKeyframeInterval;
+}
 
 inline PeerMix Scaled4kMix() {
   return PeerMix{k4kSteps, k4kClipFrames, FirstKeyframe4k(), "scale=1280:720,format=yuv420p"};
@@ -128,11 +145,12 @@ inline std::vector<fs::path> HevcStreams(const fs::path& work) {
 
 // Each 10-bit clip rewritten as the pictures Kovrel needs (bench/render_decode_input.h): from
 // the keyframe before the first frame shown to the end, once; gives how many, or -1.
-inline int WriteHevcStreams(const fs::path& clips, const fs::path& work) {
+inline int WriteHevcStreams(const fs::path& clips, const fs::path& work, int steps = k4kSteps,
+                            int clipFrames = k4kClipFrames) {
   int pictures = 0;
   for (int i = 0; i < kClips; ++i) {
-    const int kept =
-        WriteDecodedStream(clips / ClipName(i), FirstShown4k(), HevcStream(work, i), Codec::Hevc, FirstKeyframe4k());
+    const int kept = WriteDecodedStream(clips / ClipName(i), FirstShown4k(steps, clipFrames), HevcStream(work, i),
+                                        Codec::Hevc, FirstKeyframe4k(steps, clipFrames));
     if (kept < 0) return -1;
     pictures += kept;
   }
@@ -261,10 +279,11 @@ inline int Measure4k(const fs::path& work, int pairs) {
   }
   const KovrelRun big = RunKovrel(f.h264, kClips, f.Output("o8big"), kStart, kOwnSizeInto4k);
   const KovrelRun sixteen = RunKovrel(f.sixteenRef, 3, f.Output("o16ref"), 0, kScaledInto720p);
-  std::printf("8-bit into 3840x2160: %d frames, %.2f s, peak %.1f MB, %lld decoded\n", big.frames, big.seconds,
-              big.peakMb, big.decoded);
-  std::printf("8192x4320 16 refs x3: %d frames, %.2f s, peak %.1f MB, %lld decoded\n", sixteen.frames,
-              sixteen.seconds, sixteen.peakMb, sixteen.decoded);
+  std::printf("8-bit 12 s clips own size into 3840x2160 (for the 4K peak): %d frames, %.2f s, peak %.1f MB, "
+              "%lld decoded\n",
+              big.frames, big.seconds, big.peakMb, big.decoded);
+  std::printf("8192x4320 16 refs x3, two turns each: %d frames, %.2f s, peak %.1f MB, %lld decoded\n",
+              sixteen.frames, sixteen.seconds, sixteen.peakMb, sixteen.decoded);
   if (!sameFrames) std::printf("WARNING: a pair of runs wrote different frame counts\n");
   std::printf("over %d pairs (4K):\n", pairs);
   PrintFigure("fps ratio (best graph)", figures.fpsRatios);
@@ -277,10 +296,11 @@ inline int Measure4k(const fs::path& work, int pairs) {
   PrintFigure("own size / scaled wall", figures.ownSizeRatios);
   PrintFigure("peak MB 10-bit scaled", figures.peaks10);
   PrintFigure("peak MB 8-bit scaled", figures.peaks8);
-  const double peak4k = std::max({Median(figures.peaks10), Median(figures.peaks8), big.peakMb});
+  const double peak4k = std::max({Largest(figures.peaks10), Largest(figures.peaks8), big.peakMb});
   PrintResult("render_4k_fps_ratio", Median(figures.fpsRatios));
   PrintResult("render_4k_peer_min_psnr", bestPsnr, bestPsnr >= 0);
   PrintResult("render_4k_decoded_ratio", Median(figures.decodedRatios), !figures.decodedRatios.empty());
+  PrintResult("render_4k_decoded_per_needed", Median(figures.decodedPerNeeded), !figures.decodedPerNeeded.empty());
   PrintResult("render_4k_cpu_over_work", Median(figures.cpuOverWork));
   PrintResult("render_4k_own_size_time_ratio", Median(figures.ownSizeRatios));
   PrintResult("render_peak_mb_4k", peak4k, big.ok);

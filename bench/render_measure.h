@@ -109,6 +109,21 @@ inline std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::pat
   return Ffmpeg(argv);
 }
 
+// A movie's frames decoded and encoded again with Kovrel's encoder settings; without an output,
+// only decoded (that run's CPU time is taken off the encoding's). For outputs too large to keep
+// as raw frames on disk.
+inline std::vector<std::string> ReencodeCommand(const fs::path& movie, const fs::path& output) {
+  std::vector<std::string> argv{"-i", movie.string()};
+  if (output.empty()) {
+    argv.insert(argv.end(), {"-f", "null", "-"});
+    return Ffmpeg(argv);
+  }
+  const auto encoder = EncoderArgs();
+  argv.insert(argv.end(), encoder.begin(), encoder.end());
+  argv.push_back(output.string());
+  return Ffmpeg(argv);
+}
+
 // The lowest PSNR of the frames of two movies compared in order (identical frames count as 99 dB),
 // and how many frames were compared; a negative PSNR when they could not be compared.
 inline std::pair<double, int> LowestPsnr(const fs::path& a, const fs::path& b, const fs::path& stats) {
@@ -132,6 +147,10 @@ inline double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+inline double Largest(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 inline std::string Spread(const std::vector<double>& values) {
