@@ -11,9 +11,9 @@ namespace {
 // the program's code, threads and windows, the encoder with its pictures, and the frames.
 constexpr std::size_t kRenderBytes = std::size_t(1900) << 20;
 constexpr std::size_t kProgramBytes = std::size_t(250) << 20;
-// The encoder's frames in flight (with their half-pixel planes and lookahead) and the output-size
-// pictures a render draws in, per output pixel: about 620 MB for x264 at 3840x2160.
-constexpr std::size_t kEncoderBytesPerPixel = 96;
+// The encoder's frames in flight (with their half-pixel planes and lookahead), per output pixel:
+// about 620 MB for x264 at 3840x2160, where its pictures' planes come out of the frames' own room.
+constexpr std::size_t kEncoderBytesPerPixel = 64;
 // Room for decoders of a crossfade's two clips and of the clips waiting for their next turn, with
 // their fade frames, at 4K and ten bits, and for the turns made ahead of three clips.
 constexpr std::size_t kMostFrameBytes = std::size_t(1152) << 20;
