@@ -54,6 +54,17 @@ std::atomic<uint64_t> madeTaken{0};
 // those the program keeps for later turns), and the 32-bit pictures made ahead or kept.
 std::size_t HeldBytes() { return DecoderBufferBytesInUse() + BytesBesideFrames(); }
 
+// The frames' memory goes back to the system, not just to the heap: by one thread at a time, as
+// idle workers may release at once. Under the sanitizer the heap is its own, and the system
+// allocator's, never set up, would crash.
+void TrimHeap() {
+#if !defined(__SANITIZE_ADDRESS__)
+  static std::mutex trimming;
+  std::lock_guard lock(trimming);
+  malloc_trim(0);
+#endif
+}
+
 // The pool, the cache and the workers that decode ahead. Never destroyed: workers may still
 // hold a movie's frames while the program exits.
 class FrameService {
@@ -260,7 +271,7 @@ public:
     pool.CloseUnusedSince(before);
     if (pool.OpenCount() == 0 && cache.FrameCount() == 0) {
       ReleaseSharedDecoderBuffers();
-      malloc_trim(0);  // the frames' memory goes back to the system, not just to the heap
+      TrimHeap();
     }
   }
 

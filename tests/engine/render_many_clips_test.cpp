@@ -103,6 +103,7 @@ TEST_F(RenderManyClipsChild, EveryClipKeptAndShown) {
 // down are kept at the output size, and the waiting clips keep their decoders in the room a
 // render into a larger output leaves them (a decoder lost costs up to 49 decodes). Frames drawn
 // at their own size are kept as the clip's next turn draws them, a crossfade's part or whole.
+// Ten-bit frames of the output's size are kept converted to its 8-bit form, at half their bytes.
 struct DecodeOnceCase {
   const char* name;
   int width, height;
@@ -112,6 +113,7 @@ struct DecodeOnceCase {
   std::size_t budgetMb;  // 0: the program's own
   double mostPerFrame;
   bool scaled = true;  // else drawn at their own size
+  bool intoTheirSize = false;  // into an output of the clips' size, else of 64 x 48
 };
 
 class RenderDecodeOnceTest : public RenderTest, public ::testing::WithParamInterface<DecodeOnceCase> {
@@ -132,7 +134,8 @@ TEST_P(RenderDecodeOnceTest, AboutOneDecodedFramePerOutputFrame) {
                                                c.slices, "-pix_fmt", c.pixelFormat}));
     AddClip(file);
   }
-  SetFields("25", "1", "25");
+  if (c.intoTheirSize) SetFields("25", "1", "25", std::to_string(c.width), std::to_string(c.height));
+  else SetFields("25", "1", "25");
   Module1::scalingbeforeaddtomov = c.scaled;  // into the 64 x 48 output
   platform::SetFrameBudgetForTesting(c.budgetMb << 20);
   const uint64_t before = platform::FramesDecoded();
@@ -151,7 +154,11 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
                                            DecodeOnceCase{"FourK10Bit", 3840, 2160, "yuv420p10le", 250, 700, "4", 768, 1.1},
                                            // 1.005 in a budget of a few frames; 1.46 when a turn
                                            // decoded again what the one before showed.
-                                           DecodeOnceCase{"OwnSize", 640, 360, "yuv420p", 150, 400, "1", 8, 1.1, false}),
+                                           DecodeOnceCase{"OwnSize", 640, 360, "yuv420p", 150, 400, "1", 8, 1.1, false},
+                                           // Frames of ten bits at the output's size are converted
+                                           // once, and their fade frames kept in the output's form.
+                                           DecodeOnceCase{"OutputSize10Bit", 640, 360, "yuv420p10le", 150, 400, "1",
+                                                          0, 1.1, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

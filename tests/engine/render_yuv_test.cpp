@@ -36,6 +36,7 @@ struct OutputCase {
   bool takesYuv;          // the codec's own pixel format is the clips' 4:2:0
   std::string scaledClip;  // the pixel format of the clip that is scaled
   bool writerScales = false;  // the clip is scaled by the writer, not in the frame loop
+  bool atOutputSize = false;  // the clip is of the output's size, scaling off: converted, not scaled
 };
 void PrintTo(const OutputCase& c, std::ostream* os) {
   *os << c.codec << " " << c.scaledClip << (c.writerScales ? " scaled by the writer" : "");
@@ -61,7 +62,8 @@ public:
   }
   void MakeClips() {
     MakeClip("a.mp4", 200, 64, 48);
-    MakeClip("b.mp4", 100, 96, 72, GetParam().scaledClip);
+    const bool atOutputSize = GetParam().atOutputSize;
+    MakeClip("b.mp4", 100, atOutputSize ? 64 : 96, atOutputSize ? 48 : 72, GetParam().scaledClip);
     MakeClip("c.mp4", 60, 64, 48);
     MakeClip("d.mp4", 150, 64, 48);
     MakeClip("s.mp4", 10, 64, 48);
@@ -79,7 +81,7 @@ public:
     solid->solidColor_bath = platform::RGB(10, 220, 30);
     AddClip(clips.Path() / "d.mp4");
     SetFields("25", "1", "40");
-    Module1::scalingbeforeaddtomov = !GetParam().writerScales;
+    Module1::scalingbeforeaddtomov = !GetParam().writerScales && !GetParam().atOutputSize;
     Render(GetParam().codec);
     std::filesystem::rename(OutputFile(), OutputFile(name));
     return Decode(name);
@@ -116,9 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Codecs, RenderYuvTest,
                          ::testing::Values(OutputCase{"png", 2, false, "yuv420p"}, OutputCase{"h264", 6, true, "yuv420p"},
                                            OutputCase{"png", 3, false, "yuv420p10le"},
                                            OutputCase{"h264", 6, true, "yuv420p10le"},
-                                           OutputCase{"h264", 6, true, "yuv420p10le", true}),
+                                           OutputCase{"h264", 6, true, "yuv420p10le", true},
+                                           OutputCase{"h264", 6, true, "yuv420p10le", false, true}),
                          [](const auto& info) {
-                           return info.param.codec + (info.param.scaledClip == "yuv420p" ? "" : "TenBitScaled") +
+                           const char* tenBit = info.param.atOutputSize ? "TenBitAtOutputSize" : "TenBitScaled";
+                           return info.param.codec + (info.param.scaledClip == "yuv420p" ? "" : tenBit) +
                                   (info.param.writerScales ? "ByTheWriter" : "");
                          });
 
