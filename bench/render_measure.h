@@ -94,11 +94,9 @@ inline std::vector<std::string> DecodeCommand(const std::vector<fs::path>& strea
   return Ffmpeg(argv);
 }
 
-// Kovrel's own output frames, decoded to raw 4:2:0, through Kovrel's encoder settings; without
-// an output, only read (the reading's CPU time is taken off the encoding's).
-inline std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::path& output) {
-  std::vector<std::string> argv{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1280x720", "-r", "25",
-                                "-i", raw.string()};
+// The input `argv` encoded into `output` with Kovrel's encoder settings; without an output, only
+// read (the reading's CPU time is taken off the encoding's).
+inline std::vector<std::string> EncodedOrRead(std::vector<std::string> argv, const fs::path& output) {
   if (output.empty()) {
     argv.insert(argv.end(), {"-f", "null", "-"});
     return Ffmpeg(argv);
@@ -109,19 +107,16 @@ inline std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::pat
   return Ffmpeg(argv);
 }
 
-// A movie's frames decoded and encoded again with Kovrel's encoder settings; without an output,
-// only decoded (that run's CPU time is taken off the encoding's). For outputs too large to keep
-// as raw frames on disk.
+// Kovrel's own output frames, decoded to raw 4:2:0, through Kovrel's encoder settings.
+inline std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::path& output) {
+  return EncodedOrRead({"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "1280x720", "-r", "25", "-i", raw.string()},
+                       output);
+}
+
+// A movie's frames decoded and encoded again with Kovrel's encoder settings; for outputs too
+// large to keep as raw frames on disk.
 inline std::vector<std::string> ReencodeCommand(const fs::path& movie, const fs::path& output) {
-  std::vector<std::string> argv{"-i", movie.string()};
-  if (output.empty()) {
-    argv.insert(argv.end(), {"-f", "null", "-"});
-    return Ffmpeg(argv);
-  }
-  const auto encoder = EncoderArgs();
-  argv.insert(argv.end(), encoder.begin(), encoder.end());
-  argv.push_back(output.string());
-  return Ffmpeg(argv);
+  return EncodedOrRead({"-i", movie.string()}, output);
 }
 
 // The lowest PSNR of the frames of two movies compared in order (identical frames count as 99 dB),

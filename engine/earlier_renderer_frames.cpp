@@ -43,26 +43,26 @@ bool EarlierRenderer::WriteCrossfade(Played& step, PicturePtr incoming, double a
   // Both colours may come from the one shared solid-colour picture: keep the incoming one
   // before the outgoing one is asked for.
   if (step.clip->hasSolidColorNo) {
-    incomingKeep_->Graphics()->DrawPicture(*incoming, 0, 0);
-    incoming = incomingKeep_;
+    IncomingKeep()->Graphics()->DrawPicture(*incoming, 0, 0);
+    incoming = IncomingKeep();
   }
   PicturePtr outgoing = Frame(*step.outgoingClip, *step.outgoingMovie, step.outgoingSampleTime, dropped);
   if (dropped) return false;
   const Picture& from = ScaledForOutput(*outgoing, previousScaleBuffer_.get());
   const Picture& to = ScaledForOutput(*incoming, currentScaleBuffer_.get());
-  overlay_->Graphics()->DrawPicture(from, 0, 0);
-  auto& mask = platform::Deref(overlay_->Mask(true));
+  Overlay()->Graphics()->DrawPicture(from, 0, 0);
+  auto& mask = platform::Deref(Overlay()->Mask(true));
   if (effects_ && EffectIndex() == kPixelationEffect) {
     mask.Graphics()->SetForeColor(Module1::lackcoloris);
     mask.Graphics()->FillRect(0, 0, outputWidth_, outputHeight_);
-    Module1::pixelsimplecomplex630ke(*overlay_, 2);
+    Module1::pixelsimplecomplex630ke(*Overlay(), 2);
   }
   mask.Graphics()->SetForeColor(platform::HSV(0, 0, amount));
   mask.Graphics()->FillRect(0, 0, outputWidth_, outputHeight_);
   compositeGraphics_->DrawPicture(to, 0, 0);
   if (effects_ && EffectIndex() == kPixelationEffect) Module1::pixelsimplecomplex630ke(*composite_, 1);
   ColourEffect(*composite_);
-  compositeGraphics_->DrawPicture(*overlay_, 0, 0);
+  compositeGraphics_->DrawPicture(*Overlay(), 0, 0);
   if (effects_ && EffectIndex() != kPixelationEffect) ColourEffect(*composite_);
   if (App::Instance().exceptional) return false;
   return Add(*composite_);

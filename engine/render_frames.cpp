@@ -133,19 +133,19 @@ void RenderSession::WriteCrossfade(const Picture& outgoing, const Picture& incom
   // Pictures of another size than the output (or the parts of them that land in it, made
   // ahead): drawn at their own size, as a masked overlay.
   DrawOwedOverlay(outgoing);
-  overlay_->Graphics()->DrawPicture(outgoing, 0, 0);
-  auto& mask = platform::Deref(overlay_->Mask(true));
+  Overlay()->Graphics()->DrawPicture(outgoing, 0, 0);
+  auto& mask = platform::Deref(Overlay()->Mask(true));
   mask.Graphics()->SetForeColor(platform::HSV(0, 0, std::min(amount, 1.0)));
   mask.Graphics()->FillRect(0, 0, outputWidth_, outputHeight_);
   compositeGraphics_->DrawPicture(incoming, 0, 0);
-  compositeGraphics_->DrawPicture(*overlay_, 0, 0);
+  compositeGraphics_->DrawPicture(*Overlay(), 0, 0);
 }
 
 // The picture an earlier mix left owed to the overlay, drawn when `outgoing` does not cover it.
 void RenderSession::DrawOwedOverlay(const Picture& outgoing) {
   if (!overlayOwed_) return;
   if (outgoing.Width() < outputWidth_ || outgoing.Height() < outputHeight_)
-    overlay_->Graphics()->DrawPicture(*overlayOwed_, 0, 0);
+    Overlay()->Graphics()->DrawPicture(*overlayOwed_, 0, 0);
   overlayOwed_.reset();
 }
 
@@ -292,8 +292,8 @@ void RenderSession::PlayFrames(Step& step) {
       // Both colours may come from the one shared solid-colour picture: keep the incoming one
       // before the outgoing one is asked for.
       if (step.clip->hasSolidColorNo) {
-        incomingKeep_->Graphics()->DrawPicture(*incoming, 0, 0);
-        incoming = incomingKeep_;
+        IncomingKeep()->Graphics()->DrawPicture(*incoming, 0, 0);
+        incoming = IncomingKeep();
       }
       PicturePtr outgoing;
       if (!fadeOut.empty()) {

@@ -223,6 +223,20 @@ void RenderSession::KeepClipsWithTrack(const std::function<bool(const platform::
   if (solidIndex_ >= 0) w_.maxduration_notsolidcolor_indexnumber = solidIndex_;
 }
 
+// The overlay and the solid colour's keeper are needed only by some mixes: made when first used
+// (a 4K picture holds 33 MB).
+const platform::PicturePtr& RenderSession::Overlay() {
+  if (!overlay_) overlay_ = platform::NewPicture(outputWidth_, outputHeight_, 32);
+  if (!overlay_) throw platform::NilObjectException();
+  return overlay_;
+}
+
+const platform::PicturePtr& RenderSession::IncomingKeep() {
+  if (!incomingKeep_) incomingKeep_ = platform::NewPicture(outputWidth_, outputHeight_, 32);
+  if (!incomingKeep_) throw platform::NilObjectException();
+  return incomingKeep_;
+}
+
 void RenderSession::MakeBuffers() {
   auto outputPicture = [this] { return platform::NewPicture(outputWidth_, outputHeight_, 32); };
   // Clips of the output's size in more than 8 bits a sample are converted into its form once, in
@@ -236,8 +250,6 @@ void RenderSession::MakeBuffers() {
   if (Module1::greedsoftensstones) {
     composite_ = outputPicture();
     compositeGraphics_ = platform::Deref(composite_).Graphics();
-    overlay_ = outputPicture();
-    incomingKeep_ = outputPicture();
   }
   frameLimit_ = DoubleToInt(Val(w_.ruutukentta().Text()));
   framesWritten_ = 0;

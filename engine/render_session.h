@@ -113,6 +113,8 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
   void WriteCrossfade(const platform::Picture& outgoing, const platform::Picture& incoming, double amount,
                       bool ownSize);
   void DrawOwedOverlay(const platform::Picture& outgoing);
+  const platform::PicturePtr& Overlay();
+  const platform::PicturePtr& IncomingKeep();
   // True when the step ends: the frame limit is passed, or writing failed (which ends the render).
   bool AddFrame(const platform::Picture& picture);
 
