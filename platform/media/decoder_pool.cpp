@@ -66,6 +66,11 @@ bool DecoderPool::CloseSpare() {
   return true;
 }
 
+bool DecoderPool::Holds(const void* owner) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(idle_.begin(), idle_.end(), [owner](const Entry& entry) { return entry.owner == owner; });
+}
+
 std::vector<const void*> DecoderPool::Owners() {
   std::lock_guard lock(mutex_);
   std::vector<const void*> owners;

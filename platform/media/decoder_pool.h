@@ -37,6 +37,7 @@ public:
   bool CloseSpare();
   // The movies with idle decoders.
   std::vector<const void*> Owners();
+  bool Holds(const void* owner);  // whether the owner has an idle decoder
   // Closes the idle decoders not used since `before`.
   void CloseUnusedSince(Clock::time_point before);
 

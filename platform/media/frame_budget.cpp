@@ -12,14 +12,17 @@ namespace {
 constexpr std::size_t kRenderBytes = std::size_t(1900) << 20;
 constexpr std::size_t kProgramBytes = std::size_t(250) << 20;
 // The encoder's frames in flight (with their half-pixel planes and lookahead), per output pixel:
-// about 620 MB for x264 at 3840x2160, where its pictures' planes come out of the frames' own room.
+// about 620 MB for x264 at 3840x2160.
 constexpr std::size_t kEncoderBytesPerPixel = 64;
-// Room for decoders of a crossfade's two clips and of the clips waiting for their next turn, with
-// their fade frames, at 4K and ten bits, and for the turns made ahead of three clips.
-constexpr std::size_t kMostFrameBytes = std::size_t(1152) << 20;
+// Room for decoders of a crossfade's two clips and of the clips waiting for their next turn, at
+// 4K and ten bits, with the turns made ahead of three clips; more only wastes room where the
+// decoders in play hold more than any budget (giant frames with many references).
+constexpr std::size_t kDecoderFrameBytes = std::size_t(896) << 20;
+// Beside them, the fade frames of the waiting clips, kept at the output's size in 4:2:0.
+constexpr std::size_t kFadeFramesKept = 24;
 constexpr std::size_t kLeastFrameBytes = std::size_t(192) << 20;
 
-std::atomic<std::size_t> budget{kMostFrameBytes};
+std::atomic<std::size_t> budget{kDecoderFrameBytes};
 std::atomic<std::size_t> budgetForTesting{0};
 std::atomic<std::ptrdiff_t> madeBeside{0};
 std::atomic<std::size_t> keptBeside{0};
@@ -31,13 +34,16 @@ std::size_t FrameBudget() {
   return testing ? testing : budget.load(std::memory_order_relaxed);
 }
 
-std::size_t MostFrameBudget() { return kMostFrameBytes; }
+std::size_t MostFrameBudget() { return kDecoderFrameBytes; }
 
 void SetFrameBudgetForOutput(int width, int height) {
   const std::size_t pixels = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
-  const std::size_t encoder = std::min<std::size_t>(pixels, SIZE_MAX / kEncoderBytesPerPixel) * kEncoderBytesPerPixel;
-  const std::size_t room = encoder < kRenderBytes - kProgramBytes ? kRenderBytes - kProgramBytes - encoder : 0;
-  budget.store(std::clamp(room, kLeastFrameBytes, kMostFrameBytes), std::memory_order_relaxed);
+  const std::size_t most = SIZE_MAX / kEncoderBytesPerPixel / kFadeFramesKept;
+  const std::size_t counted = std::min(pixels, most);
+  const std::size_t encoder = counted * kEncoderBytesPerPixel;
+  const std::size_t ceiling = encoder < kRenderBytes - kProgramBytes ? kRenderBytes - kProgramBytes - encoder : 0;
+  const std::size_t wanted = kDecoderFrameBytes + counted * 3 / 2 * kFadeFramesKept;
+  budget.store(std::max(std::min(wanted, ceiling), kLeastFrameBytes), std::memory_order_relaxed);
 }
 
 void AddMadeBytesBesideFrames(std::ptrdiff_t bytes) { madeBeside.fetch_add(bytes, std::memory_order_relaxed); }

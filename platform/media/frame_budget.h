@@ -9,7 +9,7 @@ namespace platform {
 
 // What the layer's frames and made pictures may hold now.
 std::size_t FrameBudget();
-std::size_t MostFrameBudget();  // the most FrameBudget gives: no output, or a small one
+std::size_t MostFrameBudget();  // what FrameBudget gives without an output
 // The output being written is `width` x `height` (0 x 0: none).
 void SetFrameBudgetForOutput(int width, int height);
 // The bytes the layer holds outside its frame store (every frame plane it makes is in the store):

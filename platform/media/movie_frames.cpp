@@ -593,9 +593,10 @@ void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsk
     // frame: decoding it again would seek back.
     if (asked_.load() != whileAsked) return;
     if (service.cache.Has(this, next)) continue;
-    // Frames decoded ahead never push out what another movie keeps.
-    if (!service.MakeRoom(this, frameBytes_ * kFramesOfRoomAhead, false, dropDone) ||
-        !Decode(next, nullptr, ThreadsFitting(frameBytes_)))
+    // Frames decoded ahead never push out what another movie keeps; a decoder opened for them
+    // takes room for its references too.
+    const std::size_t frames = service.pool.Holds(this) ? kFramesOfRoomAhead : kFramesOfRoomAhead + kReferenceFramesHeld;
+    if (!service.MakeRoom(this, frameBytes_ * frames, false, dropDone) || !Decode(next, nullptr, ThreadsFitting(frameBytes_)))
       return;
   }
 }

@@ -68,27 +68,29 @@ TEST(MovieFrameBudget, WhatDoesNotFitIsGivenBackLeastRecentlyReadFirstNeverTheTw
   platform::ReleaseIdleMovieFrames();
 }
 
-// The budget follows the output being written: a larger output's encoder and pictures leave the
-// frames less room, within fixed bounds, whatever size is asked.
+// The budget follows the output being written: a larger output's fade frames kept at its size take
+// more room, its encoder leaves less, within fixed bounds, whatever size is asked.
 TEST(FrameBudgetForOutput, FollowsTheOutputWithinItsBounds) {
   constexpr std::size_t kLeast = std::size_t(192) << 20;
-  const std::size_t most = platform::MostFrameBudget();
+  const std::size_t base = platform::MostFrameBudget();
   platform::SetFrameBudgetForOutput(0, 0);
-  EXPECT_EQ(platform::FrameBudget(), most) << "no output";
+  EXPECT_EQ(platform::FrameBudget(), base) << "no output";
   platform::SetFrameBudgetForOutput(1280, 720);
-  EXPECT_EQ(platform::FrameBudget(), most) << "a small output leaves the frames all their room";
+  const std::size_t hd = platform::FrameBudget();
+  EXPECT_GT(hd, base);
+  EXPECT_LT(hd, base + (std::size_t(64) << 20)) << "giant frames in play would hold more beside it";
   platform::SetFrameBudgetForOutput(3840, 2160);
   const std::size_t fourK = platform::FrameBudget();
-  EXPECT_LT(fourK, most);
   // Four 10-bit 4K clips' decoders with their references, and their fade frames, fit.
-  EXPECT_GE(fourK, std::size_t(768) << 20);
+  EXPECT_GE(fourK, std::size_t(1024) << 20);
+  EXPECT_LE(fourK, std::size_t(1152) << 20) << "a third of what the best graph holds, with the encoder";
   platform::SetFrameBudgetForOutput(8192, 8192);
   EXPECT_GE(platform::FrameBudget(), kLeast);
   EXPECT_LE(platform::FrameBudget(), fourK);
   platform::SetFrameBudgetForOutput(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
   EXPECT_EQ(platform::FrameBudget(), kLeast) << "no overflow";
   platform::SetFrameBudgetForOutput(-5, 100);
-  EXPECT_EQ(platform::FrameBudget(), most);
+  EXPECT_EQ(platform::FrameBudget(), base);
   platform::SetFrameBudgetForOutput(0, 0);
 }
 
