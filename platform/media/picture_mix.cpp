@@ -118,26 +118,6 @@ bool MixFrames(Picture& target, const AVFrame& from, const AVFrame& to, unsigned
   return true;
 }
 
-// Frames of one deeper YUV form: mixed as their 8-bit forms, which the output takes as they are,
-// rather than as 32-bit pixels converted for each crossfade and again for the encoder.
-bool MixesAsEightBit(const AVFrame& from, const AVFrame& to) {
-  const auto format = AVPixelFormat(to.format);
-  return from.format == to.format && ScaledFormat(format) != format && from.width == to.width &&
-         from.height == to.height && IsFullRange(from) == IsFullRange(to) &&
-         SameCoefficients(from.colorspace, to.colorspace);
-}
-
-std::shared_ptr<DecodedFrame> ScaledFrame(const AVFrame& frame, int width, int height, CachedFrameScaler& scalers,
-                                          FramePool* pool);
-
-bool MixEightBitForms(Picture& target, const AVFrame& from, const AVFrame& to, unsigned keep) {
-  FrameWorkspace& workspace = WorkspaceOf(target);
-  const auto outgoing = ScaledFrame(from, from.width, from.height, workspace.scaler, &workspace.pool);
-  const auto incoming = ScaledFrame(to, to.width, to.height, workspace.scaler, &workspace.pool);
-  return outgoing && incoming && SameForm(*outgoing->frame, *incoming->frame) &&
-         MixFrames(target, *outgoing->frame, *incoming->frame, keep);
-}
-
 // The target's own pixels to write over: never a copy of pixels about to be replaced.
 QImage& FreshPixels(PictureData& data, int width, int height) {
   data.ForgetFrame();
@@ -229,7 +209,6 @@ bool CrossfadeInto(Picture& target, const Picture& outgoing, const Picture& inco
   const AVFrame* from = OwnSizeFrame(outgoing);
   const AVFrame* to = OwnSizeFrame(incoming);
   if (from && to && SameForm(*from, *to) && MixFrames(target, *from, *to, keep)) return true;
-  if (from && to && MixesAsEightBit(*from, *to) && MixEightBitForms(target, *from, *to, keep)) return true;
   // A solid colour, an adjusted clip, or frames of two forms: mixed as 32-bit pixels.
   MixImages(target, ImageOf(outgoing), ImageOf(incoming), keep);
   return true;
