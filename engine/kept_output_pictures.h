@@ -41,8 +41,8 @@ public:
   void Keep(const Key& key, const platform::Picture& picture);
   std::size_t Bytes() const { return bytes_; }
 
-  // A turn near its clip's end may start before its fade frames.
-  static constexpr std::size_t kMostPerMovie = 16;
+  // A turn near its clip's end may start a turn and a fade before its fade frames.
+  static constexpr std::size_t kMostPerMovie = 32;
 
 private:
   struct Kept {

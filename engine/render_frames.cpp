@@ -97,9 +97,10 @@ PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie
                          picture->Height() == outputHeight_ && platform::ShowsDeeperFrame(*picture);
   if (picture && (converted || ScalesDown(picture->Width(), picture->Height(), scaleBuffer))) {
     platform::ScaleInto(*scaleBuffer, *picture);
-    // A converted frame is as large as the output: kept only where the clip's next turn begins,
-    // its fade out.
-    if (!converted || scaleBuffer == previousScaleBuffer_.get()) keptPictures_.Keep(key, *scaleBuffer);
+    // A converted frame is as large as the output: kept only where the clip's next turn shows it
+    // again (its fade out, and near the clip's end the frames before).
+    if (!converted || scaleBuffer == previousScaleBuffer_.get() || ShownAgain(movie, sampleTime))
+      keptPictures_.Keep(key, *scaleBuffer);
     picture = scaleBuffer->Copy();
   }
   return picture;
@@ -184,11 +185,13 @@ std::deque<PicturePtr> RenderSession::ReadFadeOutFirst(Step& step) {
   return frames;
 }
 
-// Where the playing clip's next turn starts, when it is drawn at its own size: the frames it reads
-// itself from there on are kept for that turn.
+// Where the playing clip's next turn starts, when it is drawn at its own size or converted into
+// the output's form: the frames it reads itself from there on are kept for that turn.
 void RenderSession::NoteShownAgain(const Step& step, const LoopState& state) {
   shownAgainFrom_.erase(step.movie.get());
-  if (TurnsMadeAhead(*step.clip, *step.movie, currentScaleBuffer_.get()) != MadeAhead::kOwnSize) return;
+  if (TurnsMadeAhead(*step.clip, *step.movie, currentScaleBuffer_.get()) != MadeAhead::kOwnSize &&
+      !(currentScaleBuffer_ && ConvertedForOutput(*step.movie)))
+    return;
   if (auto next = PlanNextTurn(step, state, clipStarts_)) {
     int32_t first = next->sampleTime;
     if (NextSample(*step.movie, first)) shownAgainFrom_[step.movie.get()] = first;
@@ -197,10 +200,14 @@ void RenderSession::NoteShownAgain(const Step& step, const LoopState& state) {
 
 // A frame of a clip drawn at its own size that its next turn shows again, read here because it was
 // not made ahead: kept both ways, as that turn may draw it either way.
+bool RenderSession::ShownAgain(const platform::Movie& movie, int32_t sampleTime) const {
+  const auto again = shownAgainFrom_.find(&movie);
+  return again != shownAgainFrom_.end() && sampleTime >= again->second;
+}
+
 void RenderSession::KeepForNextTurn(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
                                     const Picture& picture) {
-  const auto again = shownAgainFrom_.find(&movie);
-  if (again == shownAgainFrom_.end() || sampleTime < again->second) return;
+  if (!ShownAgain(movie, sampleTime)) return;
   KeepMade(clip, movie, sampleTime, movie.OwnSizeFormsOf(picture, outputWidth_, outputHeight_, track_->Form()), true,
            true);
 }

@@ -102,6 +102,7 @@ protected:  // the earlier renderer (earlier_renderer.h) shares the set-up and t
                            const platform::Picture* buffer) const;
   int32_t FadeInFrames(const Step& step) const;
   void NoteShownAgain(const Step& step, const LoopState& state);
+  bool ShownAgain(const platform::Movie& movie, int32_t sampleTime) const;  // by the clip's next turn
   void KeepForNextTurn(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
                        const platform::Picture& picture);
   // Keeps the forms asked for of a frame made at its own size.

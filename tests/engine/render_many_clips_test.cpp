@@ -156,9 +156,11 @@ INSTANTIATE_TEST_SUITE_P(FrameSizes, RenderDecodeOnceTest,
                                            // decoded again what the one before showed.
                                            DecodeOnceCase{"OwnSize", 640, 360, "yuv420p", 150, 400, "1", 8, 1.1, false},
                                            // Frames of ten bits at the output's size are converted
-                                           // once, and their fade frames kept in the output's form.
+                                           // once, and the frames the clip's next turn shows again
+                                           // kept in the output's form, in a budget of a few frames:
+                                           // 1.23 when a last turn decoded them again.
                                            DecodeOnceCase{"OutputSize10Bit", 640, 360, "yuv420p10le", 150, 400, "1",
-                                                          0, 1.1, false, true}),
+                                                          48, 1.1, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
