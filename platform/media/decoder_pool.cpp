@@ -45,6 +45,11 @@ void DecoderPool::Reserve() {
   }
 }
 
+bool DecoderPool::Full() {
+  std::lock_guard lock(mutex_);
+  return !idle_.empty() && int(idle_.size()) + taken_ >= capacity_;
+}
+
 void DecoderPool::Give(const void* owner, std::unique_ptr<DecoderCursor> cursor) {
   std::lock_guard lock(mutex_);
   --taken_;

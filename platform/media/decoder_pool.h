@@ -1,6 +1,7 @@
 #pragma once
 // The decoders (each an open file and a codec) of all movies together, bounded in number: the
-// least recently used idle one is closed when another is needed. What their frames hold comes out
+// movie frames' service chooses which idle one closes when another is needed (one of a movie
+// waiting for its turn), the pool its least recently used one only when every idle one is in play. What their frames hold comes out
 // of the layer's one frame budget, which the movie frames' service keeps by closing idle ones.
 // Platform-internal; thread-safe.
 #include <chrono>
@@ -28,6 +29,8 @@ public:
   std::unique_ptr<DecoderCursor> Take(const void* owner, int64_t targetPts);
   // Makes a place for a decoder about to be opened, closing the least recently used idle ones.
   void Reserve();
+  // Whether a decoder opened now would close an idle one.
+  bool Full();
   // Puts a taken (or newly opened) decoder back; none gives back a reserved place unused.
   void Give(const void* owner, std::unique_ptr<DecoderCursor> cursor);
   // Closes every idle decoder of the owner.

@@ -180,6 +180,18 @@ public:
     }
   }
 
+  // A place for one more decoder, given back in the same order as room: a spare decoder of a
+  // movie with two, then the decoder of the least recently used movie neither in play nor
+  // `reader`; only when every idle decoder is in play does the pool close its oldest.
+  void MakeDecoderPlace(const void* reader) {
+    while (pool.Full()) {
+      if (pool.CloseSpare()) continue;
+      const void* owner = LeastRecentlyUsedOf(pool.Owners(), reader);
+      if (!owner) return;
+      pool.Forget(owner);
+    }
+  }
+
 private:
   enum class JobKind { kAhead, kPrepare, kMade };
   struct Job {
@@ -340,10 +352,14 @@ private:
     for (const auto& movie : making)
       if (movie->HoldsMade() && std::find(keeping.begin(), keeping.end(), movie.get()) == keeping.end())
         keeping.push_back(movie.get());
+    return LeastRecentlyUsedOf(keeping, reader);
+  }
+  // Of `owners`, the least recently used one that is neither in play nor `reader`.
+  const void* LeastRecentlyUsedOf(const std::vector<const void*>& owners, const void* reader) {
     std::lock_guard lock(useMutex_);
     const void* oldest = nullptr;
     uint64_t oldestTick = UINT64_MAX;
-    for (const void* owner : keeping) {
+    for (const void* owner : owners) {
       if (owner == reader || owner == inPlay_[0] || owner == inPlay_[1]) continue;
       const uint64_t tick = UseTickLocked(owner);
       if (tick < oldestTick) oldest = owner, oldestTick = tick;
@@ -608,6 +624,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out, DecoderThreads thre
     // A read makes room before its decoder opens, not after: a movie waiting for its turn gives
     // back its decoder before this one holds frames beside it.
     if (out) service.MakeRoom(this, frameBytes_, true);
+    service.MakeDecoderPlace(this);
     service.pool.Reserve();
     cursor = DecoderCursor::Open(source_.path, File(), {}, *source_.parameters, source_.timeBase, source_.stream,
                                  threads);

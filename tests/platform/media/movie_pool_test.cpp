@@ -140,6 +140,37 @@ TEST(MoviePool, APreparedTurnStartsFromFramesDecodedBeforeIt) {
   EXPECT_LE(int(platform::FramesDecoded() - before), 5) << "32 to 36; from the keyframe at 24, 13";
 }
 
+// A full pool makes the place for another decoder of a movie in play out of a waiting movie's,
+// never out of the other movie in play's (used before the waiting ones were prepared): that one
+// reads on without going back to its keyframe.
+TEST(MoviePool, ANewDecoderNeverClosesTheOtherMovieInPlay) {
+  testsupport::TempDir dir;
+  std::vector<MoviePtr> movies;
+  for (int clip = 0; clip < 5; ++clip) {
+    movies.push_back(MakeMovie(dir, clip, 60));
+    ASSERT_TRUE(movies.back());
+  }
+  platform::ReleaseIdleMovieFrames();
+  Movie& first = *movies[0];
+  Movie& second = *movies[1];
+  for (int n = 0; n < 2; ++n) {  // a crossfade
+    EXPECT_EQ(FrameShown(first, 0, n), n);
+    EXPECT_EQ(FrameShown(second, 1, n), n);
+  }
+  EXPECT_EQ(FrameShown(second, 1, 40), 40);
+  platform::FinishDecodingAhead();
+  for (int clip = 2; clip < 5; ++clip) movies[std::size_t(clip)]->PrepareFrames(movies[std::size_t(clip)]->SampleTimes().at(0), 1);
+  platform::FinishDecodingAhead();
+  ASSERT_EQ(platform::OpenMovieDecoders(), 5) << "the pool is full";
+  // The second movie reads a place behind its decoder: it opens another.
+  EXPECT_EQ(FrameShown(second, 1, 10), 10);
+  platform::FinishDecodingAhead();
+  const uint64_t before = platform::FramesDecoded();
+  EXPECT_EQ(FrameShown(first, 0, 8), 8);
+  platform::FinishDecodingAhead();
+  EXPECT_LE(int(platform::FramesDecoded() - before), 8) << "from where its decoder stood, 7; from the keyframe, 13";
+}
+
 // The planes of the frame a picture shows, row by row without padding; empty without one.
 std::vector<uint8_t> PlanesOf(const platform::Picture& picture) {
   const auto& shown = picture.Data().Frame();
