@@ -1,5 +1,6 @@
 #include "platform/media/frame_decoder.h"
 #include "platform/media/colour_tags.h"
+#include "platform/media/decode_watch.h"
 #include "platform/media/decoder_buffers.h"
 #include "platform/media/frame_bytes.h"
 #include "platform/media/movie.h"
@@ -57,6 +58,8 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   auto cursor = std::unique_ptr<DecoderCursor>(new DecoderCursor(std::move(input), std::move(codec), stream));
   if (!cursor->packet_ || !cursor->current_ || !cursor->pending_) return nullptr;
   cursor->readsKeptFile_ = readsKeptFile;
+  cursor->hangsForTesting_ = DecodesHangForTesting(path);
+  NoteDecodeCallReturned();
   return cursor;
 }
 
@@ -82,6 +85,7 @@ void DecoderCursor::SeekToKeyframe(const movieindex::Index& index, std::optional
   bool fromStart = !key || !movieindex::SeekTo(input_.get(), stream_, index.samples[*key].seekTs);
   if (fromStart) movieindex::SeekTo(input_.get(), stream_, index.startTs);
   avcodec_flush_buffers(codec_.get());
+  NoteDecodeCallReturned();
   if (heldPacket_) av_packet_unref(packet_.get());
   hasCurrent_ = hasPending_ = draining_ = heldPacket_ = false;
   seekKey_ = fromStart ? std::nullopt : key;
@@ -120,7 +124,9 @@ const AVFrame* DecoderCursor::FrameAt(const movieindex::Index& index, std::size_
 
 bool DecoderCursor::DecodeNext(AVFrame* frame) {
   for (int errors = 0; errors < kErrorsInARow;) {
+    if (hangsForTesting_ && HoldDecodeForTesting()) return false;
     int received = avcodec_receive_frame(codec_.get(), frame);
+    NoteDecodeCallReturned();
     if (received >= 0) {
       if (frame->best_effort_timestamp == AV_NOPTS_VALUE) frame->best_effort_timestamp = frame->pts;
       NameColourTags(*frame);
@@ -142,6 +148,7 @@ bool DecoderCursor::FeedDecoder() {
   if (!heldPacket_) {
     for (;;) {
       int read = av_read_frame(input_.get(), packet_.get());
+      NoteDecodeCallReturned();
       if (read < 0) {
         draining_ = true;  // end of file or a cut: take the frames the decoder still holds
         return avcodec_send_packet(codec_.get(), nullptr) >= 0;
@@ -155,6 +162,7 @@ bool DecoderCursor::FeedDecoder() {
   const int64_t pts = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
   codec_->skip_frame = pts != AV_NOPTS_VALUE && pts < target_ ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
   int sent = avcodec_send_packet(codec_.get(), packet_.get());
+  NoteDecodeCallReturned();
   heldPacket_ = sent == AVERROR(EAGAIN);
   if (!heldPacket_) av_packet_unref(packet_.get());
   return sent >= 0 || heldPacket_;

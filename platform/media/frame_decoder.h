@@ -59,6 +59,7 @@ private:
   bool hasCurrent_ = false, hasPending_ = false, draining_ = false, heldPacket_ = false;
   int64_t seekPosition_ = INT64_MIN;
   bool readsKeptFile_ = false;
+  bool hangsForTesting_ = false;
   int64_t target_ = INT64_MIN;  // the presentation time FrameAt is decoding towards
   std::optional<std::size_t> seekKey_;
 };

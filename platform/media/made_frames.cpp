@@ -34,12 +34,15 @@ void MadeFrames::EraseBefore(std::deque<Entry>::iterator end, std::vector<MadePi
   pictures_.erase(pictures_.begin(), end);
 }
 
-MadePictures MadeFrames::Take(std::size_t position, int width, int height) {
+MadePictures MadeFrames::Take(std::size_t position, int width, int height, const std::function<bool()>& givesUp,
+                              std::chrono::steady_clock::duration check) {
   std::vector<MadePictures> dropped;  // released after the lock
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] {
+  const auto ready = [&] {
     return !(making_ && position >= makingNext_ && position < makingEnd_) || Find(position) != pictures_.end();
-  });
+  };
+  while (!changed_.wait_for(lock, check, ready))
+    if (givesUp()) return {};
   auto found = Find(position);
   if (found == pictures_.end()) return {};
   MadePictures made = found->pictures;

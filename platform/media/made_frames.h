@@ -3,6 +3,7 @@
 // decode ahead: a clip waiting for its turn decodes it while another clip plays, and holds its
 // turn's frames at the output size instead of at its own (scaled, or the part of a frame drawn at
 // its own size that lands in the output). Taken in order, each once. Platform-internal.
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstddef>
@@ -60,8 +61,10 @@ public:
   MadeFrames& operator=(const MadeFrames&) = delete;
 
   // The pictures of sample `position` at width x height, taken out with every one before it;
-  // waits while a worker is about to make them. None when they are not made.
-  MadePictures Take(std::size_t position, int width, int height);
+  // waits while a worker is about to make them, unless `givesUp` (asked every `check`). None
+  // when they are not made.
+  MadePictures Take(std::size_t position, int width, int height, const std::function<bool()>& givesUp,
+                    std::chrono::steady_clock::duration check);
   bool Has(std::size_t position);
   bool Holds();  // any picture
   void Clear();

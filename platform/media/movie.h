@@ -2,6 +2,7 @@
 // Movies read through FFmpeg. Every movie time given or taken here is in the movie's own time
 // scale: 100 x its video track's average frame rate, rounded (2500 at 25 fps, 2997 at 29.97);
 // 600 for a movie without a video track. Sample times count from the first video sample (0).
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -175,6 +176,15 @@ std::size_t MadeFrameBytes();
 // Making pictures ahead fails as if memory ran out, while on: for tests of what a failed making
 // leaves.
 void FailMakingPicturesForTesting(bool on);
+
+// Decodes of `file` block inside the decoder until this is called with an empty path, as a
+// damaged stream can block FFmpeg's: for tests of the bound on decodes that make no progress.
+void HangDecodesForTesting(const std::filesystem::path& file);
+// How long a decode may go without progress before its movie counts as damaged; zero: as usual.
+void SetDecodeStallLimitForTesting(std::chrono::milliseconds limit);
+// Threads left behind inside a decode that made no progress (a read of their movie gives
+// nothing from then on); for tests.
+int StuckDecodeThreads();
 
 // Decoders open for all movies together (bounded, whatever the number of movies) and decoded
 // frames kept for them; both go by themselves a few seconds after the last read of any movie.

@@ -8,10 +8,13 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <list>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "platform/media/decode_runner.h"
 #include "platform/media/decoder_buffers.h"
 #include "platform/media/decoder_pool.h"
 #include "platform/media/frame_budget.h"
@@ -205,12 +208,21 @@ private:
     uint64_t whileTaken = 0;  // the pictures made and taken when the job was asked for
   };
 
+  // A job running on a worker.
+  struct Busy {
+    MovieFrames* frames;  // kept by the worker while the entry lives
+    int worker;
+    bool lost = false;  // left behind in a stalled decode, and replaced
+  };
+
   // A movie has at most one job of each kind queued: a newer one takes its place.
   void Queue(Job job) {
     std::lock_guard lock(mutex_);
     if (workers_.empty()) {
-      for (int i = 0; i < kWorkers; ++i) workers_.emplace_back([this] { Work(); });
+      workers_.resize(kWorkers);
+      for (int i = 0; i < kWorkers; ++i) StartWorkerLocked(i);
     }
+    ReapLocked();
     auto queued = std::find_if(jobs_.begin(), jobs_.end(),
                                [&job](const Job& other) { return other.key == job.key && other.kind == job.kind; });
     if (queued != jobs_.end()) *queued = std::move(job);
@@ -220,19 +232,74 @@ private:
 
   // A job that fails (no memory for a frame or a picture) only ends early: a turn not made is
   // read in turn, and a frame not decoded ahead is decoded when read.
-  static void Run(const Job& job, CachedFrameScaler& scaler) {
+  static void Run(const Job& job, MovieFrames& frames, CachedFrameScaler& scaler) {
     try {
-      if (auto frames = job.frames.lock()) {
-        if (job.kind == JobKind::kMade)
-          frames->MakeRange(job.first, job.count, job.whileAsked, job.whileTaken, job.plan, scaler);
-        else
-          frames->DecodeRange(job.first, job.count, job.whileAsked);
-      }
+      if (job.kind == JobKind::kMade)
+        frames.MakeRange(job.first, job.count, job.whileAsked, job.whileTaken, job.plan, scaler);
+      else
+        frames.DecodeRange(job.first, job.count, job.whileAsked);
     } catch (...) {
     }
   }
 
-  void Work() {
+  // Under mutex_. Without a thread the service goes on with fewer workers.
+  void StartWorkerLocked(int slot) {
+    try {
+      workers_[std::size_t(slot)] = std::thread([this, slot] { Work(slot); });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  // Under mutex_: a job whose movie's decode stalled leaves its worker behind, and a new worker
+  // takes its place. Nothing waits for the one left behind from then on.
+  void ReapLocked() {
+    for (Busy& busy : busy_) {
+      if (busy.lost || !busy.frames->GivenUp()) continue;
+      busy.lost = true;
+      NoteDecodeThreadLeft();
+      EndReadLocked();
+      if (workers_[std::size_t(busy.worker)].joinable()) workers_[std::size_t(busy.worker)].detach();
+      StartWorkerLocked(busy.worker);
+      if (--running_ == 0) done_.notify_all();
+    }
+  }
+
+  // Under mutex_: a worker's job counts as a read from its start to its end.
+  void BeginReadLocked() {
+    ++readsRunning_;
+    NoteRead();
+  }
+  void EndReadLocked() {
+    NoteRead();
+    --readsRunning_;
+  }
+
+  // Runs the job; false when its worker was left behind meanwhile.
+  bool RunBusy(const Job& job, CachedFrameScaler& scaler, std::unique_lock<std::mutex>& lock, int slot) {
+    std::shared_ptr<MovieFrames> frames = job.frames.lock();
+    if (!frames) return true;
+    auto busy = busy_.insert(busy_.end(), Busy{frames.get(), slot});
+    ++running_;
+    BeginReadLocked();
+    lock.unlock();
+    Run(job, *frames, scaler);
+    lock.lock();
+    const bool lost = busy->lost;
+    busy_.erase(busy);
+    if (lost) {
+      NoteDecodeThreadBack();
+    } else {
+      EndReadLocked();
+      if (--running_ == 0) done_.notify_all();
+    }
+    // The movie's last owner may be this job: it goes outside the lock.
+    lock.unlock();
+    frames.reset();
+    lock.lock();
+    return !lost;
+  }
+
+  void Work(int slot) {
     // The scaler of this worker's makings, however many movies it makes turns of (a scaler of
     // large frames runs threads and holds buffers of its own): given back when the worker idles.
     auto scaler = std::make_unique<CachedFrameScaler>();
@@ -240,6 +307,7 @@ private:
     for (;;) {
       if (!wake_.wait_for(lock, kIdleAfter / 2, [this] { return !jobs_.empty(); })) {
         scaler = std::make_unique<CachedFrameScaler>();
+        ReapLocked();
         // Only once no movie at all was read for a while: during a render a clip's next turn
         // may come late on a busy machine, and the pool's bound already holds.
         // A read still decoding (a long catch-up after a seek) is no idle time.
@@ -258,11 +326,7 @@ private:
       }
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
-      ++running_;
-      lock.unlock();
-      Run(job, *scaler);
-      lock.lock();
-      if (--running_ == 0) done_.notify_all();
+      if (!RunBusy(job, *scaler, lock, slot)) return;
     }
   }
 
@@ -287,10 +351,17 @@ public:
     }
   }
 
-  // Waits until no decoding ahead is queued or running.
+  // Waits until no decoding ahead is queued or running, but for a stalled decode.
   void FinishQueued() {
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
+    while (!done_.wait_for(lock, DecodeStallCheck(), [this] { return jobs_.empty() && running_ == 0; }))
+      ReapLocked();
+  }
+
+  // The workers left in a decode of a movie now damaged are replaced.
+  void ReapLostWorkers() {
+    std::lock_guard lock(mutex_);
+    ReapLocked();
   }
 
   // Drops the work queued ahead and waits for the work running, then gives back everything.
@@ -299,7 +370,7 @@ public:
       std::unique_lock lock(mutex_);
       jobs_.clear();
       ++releasing_;  // a turn being made stops at its next frame
-      done_.wait(lock, [this] { return running_ == 0; });
+      while (!done_.wait_for(lock, DecodeStallCheck(), [this] { return running_ == 0; })) ReapLocked();
       --releasing_;
     }
     ReleaseIdle(FrameCache::Clock::time_point::max());
@@ -393,7 +464,8 @@ private:
   std::atomic<int> releasing_{0};
   std::deque<Job> jobs_;
   int running_ = 0;
-  std::vector<std::thread> workers_;
+  std::list<Busy> busy_;
+  std::vector<std::thread> workers_;  // by slot; one left behind is detached
 };
 
 int CoresAvailable() {
@@ -477,16 +549,13 @@ MovieFrames::~MovieFrames() {
 }
 
 bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
-  if (position >= source_.index.samples.size()) return false;
+  // A damaged movie's reads give nothing at once, never waiting on its decoders.
+  if (position >= source_.index.samples.size() || guard_.Damaged()) return false;
   asked_.store(position);
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
-  bool found = service.cache.Find(this, position, out);
-  if (!found) {
-    // A worker may be decoding this very sample: wait for it rather than decode it again.
-    std::lock_guard lock(decodeMutex_);
-    found = service.cache.Find(this, position, out) || Decode(position, out, ThreadsFitting(frameBytes_));
-  }
+  const bool found = service.cache.Find(this, position, out) || DecodeForReader(position, out);
+  if (guard_.Damaged()) return false;
   const auto role = service.NoteReader(this);
   if (found) service.cache.NoteRead(this, position, role.alone);
   service.MakeRoom(this, 0, true);
@@ -503,7 +572,7 @@ bool MovieFrames::FrameAt(std::size_t position, AVFrame* out) {
 
 void MovieFrames::Prepare(std::size_t position, int count) {
   FrameService& service = FrameService::Get();
-  if (position >= source_.index.samples.size()) return;
+  if (position >= source_.index.samples.size() || guard_.Damaged()) return;
   service.NoteUse(this);
   // A turn going on from kept frames needs nothing.
   if (service.cache.Has(this, position)) return;
@@ -512,7 +581,7 @@ void MovieFrames::Prepare(std::size_t position, int count) {
 
 void MovieFrames::PrepareMade(std::size_t position, int count, const MadePlan& plan) {
   if (position >= source_.index.samples.size() || count < 1 || plan.width < 1 || plan.height < 1 ||
-      RgbPicturesForTesting())
+      RgbPicturesForTesting() || guard_.Damaged())
     return;
   if (!MakesAhead()) return Prepare(position, count);
   FrameService& service = FrameService::Get();
@@ -528,9 +597,15 @@ bool MovieFrames::MakesAhead() const {
 }
 
 MadePictures MovieFrames::TakeMade(std::size_t position, int width, int height) {
+  if (guard_.Damaged()) return {};
   FrameService& service = FrameService::Get();
   FrameService::Reading reading(service);
-  MadePictures made = made_.Take(position, width, height);
+  // A making stalled in a decode makes nothing more: the read stops waiting for it.
+  MadePictures made = made_.Take(position, width, height, [this] { return guard_.GivenUp(); }, DecodeStallCheck());
+  if (guard_.Damaged()) {
+    service.ReapLostWorkers();
+    return {};
+  }
   if (made.plain || made.part) {
     taken_.fetch_add(1);
     madeTaken.fetch_add(1, std::memory_order_relaxed);
@@ -542,8 +617,8 @@ MadePictures MovieFrames::TakeMade(std::size_t position, int width, int height) 
 void MovieFrames::MakeRange(std::size_t first, int count, std::size_t whileAsked, uint64_t whileTaken,
                              const MadePlan& plan, CachedFrameScaler& scaler) {
   FrameService& service = FrameService::Get();
-  FrameService::Reading reading(service);
-  std::lock_guard one(makeMutex_);
+  std::unique_lock<std::timed_mutex> one;
+  if (!LockDecoding(makeMutex_, one)) return;
   // A turn that began before its making did reads its frames itself.
   if (taken_.load() != whileTaken) return;
   const std::optional<std::size_t> key = KeyframeAfterRange(first, count);
@@ -558,8 +633,8 @@ void MovieFrames::MakeRange(std::size_t first, int count, std::size_t whileAsked
       continue;
     }
     {
-      std::lock_guard lock(decodeMutex_);
-      if (asked_.load() != whileAsked) return;
+      std::unique_lock<std::timed_mutex> lock;
+      if (!LockDecoding(decodeMutex_, lock) || asked_.load() != whileAsked) return;
       if (!service.cache.Find(this, next, frame.get()) && !Decode(next, frame.get(), kThreadOfItsOwn)) return;
     }
     // Made, the frame at its own size is not read again: its bytes go back now.
@@ -596,7 +671,6 @@ void MovieFrames::ReadUpTo(std::size_t position) {
 
 void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsked) {
   FrameService& service = FrameService::Get();
-  FrameService::Reading reading(service);
   const std::size_t end = std::min(source_.index.samples.size(), first + std::size_t(count));
   // Where the budget holds fewer frames than every kept movie's references, a frame decoded ahead
   // in place of one given back grows the decoders past it, and a waiting clip loses its decoder:
@@ -604,7 +678,8 @@ void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsk
   const bool dropDone = FrameBudget() >= frameBytes_ * kFramesForEveryMovie;
   for (std::size_t next = first; next < end; ++next) {
     if (asked_.load() != whileAsked) return;
-    std::lock_guard lock(decodeMutex_);
+    std::unique_lock<std::timed_mutex> lock;
+    if (!LockDecoding(decodeMutex_, lock)) return;
     // A read that came while this waited for the decoder may have taken and given back this very
     // frame: decoding it again would seek back.
     if (asked_.load() != whileAsked) return;
@@ -617,7 +692,30 @@ void MovieFrames::DecodeRange(std::size_t first, int count, std::size_t whileAsk
   }
 }
 
+bool MovieFrames::LockDecoding(std::timed_mutex& mutex, std::unique_lock<std::timed_mutex>& lock) {
+  if (guard_.Lock(mutex, lock)) return true;
+  FrameService::Get().ReapLostWorkers();
+  return false;
+}
+
+// A worker may be decoding this very sample: the read waits for it rather than decode it again.
+// Its own decode runs on its runner, so that one stalled in FFmpeg never holds the reader.
+bool MovieFrames::DecodeForReader(std::size_t position, AVFrame* out) {
+  std::unique_lock<std::timed_mutex> lock;
+  if (!LockDecoding(decodeMutex_, lock)) return false;
+  if (FrameService::Get().cache.Find(this, position, out)) return true;
+  const DecoderThreads threads = ThreadsFitting(frameBytes_);
+  const auto decoded = RunDecodeOffThread(
+      [self = shared_from_this(), position, threads](AVFrame* frame) { return self->Decode(position, frame, threads); },
+      guard_.Watch(), out);
+  if (decoded) return *decoded;
+  guard_.MarkDamaged();  // before the decoder's lock goes: nobody decodes this movie again
+  FrameService::Get().ReapLostWorkers();
+  return false;
+}
+
 bool MovieFrames::Decode(std::size_t position, AVFrame* out, DecoderThreads threads) {
+  DecodeWatch::Watching watching(guard_.Watch());
   FrameService& service = FrameService::Get();
   auto cursor = service.pool.Take(this, source_.index.samples[position].pts);
   if (!cursor) {
@@ -634,6 +732,11 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out, DecoderThreads thre
     }
   }
   const AVFrame* frame = cursor->FrameAt(source_.index, position);
+  // A decode that came back after its movie was given up for it keeps nothing.
+  if (guard_.Damaged()) {
+    cursor.reset();
+    frame = nullptr;
+  }
   bool found = frame != nullptr;
   if (frame) {
     service.cache.Put(this, position, *frame);
@@ -643,7 +746,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out, DecoderThreads thre
     }
   }
   // A decoder that was busy while the movie let go of its file closes instead of holding it.
-  if (cursor->ReadsKeptFile() && !File()) cursor.reset();
+  if (cursor && cursor->ReadsKeptFile() && !File()) cursor.reset();
   service.pool.Give(this, std::move(cursor));
   return found;
 }

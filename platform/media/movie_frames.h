@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "platform/media/decode_watch.h"
 #include "platform/media/ffmpeg_util.h"
 #include "platform/media/frame_decoder.h"
 #include "platform/media/movie_index.h"
@@ -73,11 +74,19 @@ public:
   // its frames again read by path.
   void LetGoOfFile();
 
+  // Whether a decode of it stalled: then every read of it gives nothing, and the thread left in
+  // that decode keeps it.
+  bool GivenUp() { return guard_.GivenUp(); }
+
 private:
   MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> file);
   std::shared_ptr<const KeptFile> File();
   // With decodeMutex_ held; a decoder opened for it runs `threads`.
   bool Decode(std::size_t position, AVFrame* out, DecoderThreads threads);
+  // A read's decode, on the reading thread's runner.
+  bool DecodeForReader(std::size_t position, AVFrame* out);
+  // Locks `mutex` unless the movie is damaged: then the workers left in its decode are replaced.
+  bool LockDecoding(std::timed_mutex& mutex, std::unique_lock<std::timed_mutex>& lock);
   int FramesKeptAhead() const;  // samples decoded ahead of a read
   std::optional<std::size_t> KeyframeAfterRange(std::size_t first, int count) const;
   static DecoderThreads ThreadsFitting(std::size_t frameBytes);
@@ -86,10 +95,11 @@ private:
   const std::size_t frameBytes_;  // one frame at the declared size, or its 32-bit picture
   std::mutex fileMutex_;
   std::shared_ptr<const KeptFile> file_;
-  std::mutex decodeMutex_;  // one decoder of this movie runs at a time
+  std::timed_mutex decodeMutex_;  // one decoder of this movie runs at a time
+  DecodeGuard guard_;
   std::atomic<std::size_t> asked_{0};
   std::atomic<uint64_t> taken_{0};  // scaled pictures taken so far
-  std::mutex makeMutex_;           // one making of scaled pictures at a time
+  std::timed_mutex makeMutex_;     // one making of scaled pictures at a time
   MadeFrames made_;
 };
 

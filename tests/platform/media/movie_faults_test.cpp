@@ -69,6 +69,8 @@ TEST(MovieFaults, DamagedTenBitHevcIsReadToTheEndEveryTime) {
     ReadDeadline deadline("read " + std::to_string(read) + " of " + file.string());
     const auto outcome = testsupport::ReadLikeTheRenderer(file, kFaultFramesWalked);
     EXPECT_EQ(outcome.fault, "");
+    // Read by decoding it, not by giving up on a decode that stalled.
+    EXPECT_EQ(platform::StuckDecodeThreads(), 0);
     if (read == 0) {
       EXPECT_TRUE(outcome.opened);
       EXPECT_GT(outcome.pictures, 0);
