@@ -54,6 +54,13 @@ void KeptOutputPictures::DropOldest(MovieKept& movie) {
   movie.pictures.pop_front();
 }
 
+void KeptOutputPictures::DropOldestCounted(MovieKept& movie) {
+  auto oldest = std::find_if(movie.pictures.begin(), movie.pictures.end(), [](const Kept& k) { return !k.shownAgain; });
+  bytes_ -= oldest->bytes;
+  besideFrames_ -= oldest->besideFrames;
+  movie.pictures.erase(oldest);
+}
+
 void KeptOutputPictures::DropFromTheMost() {
   auto most = std::min_element(movies_.begin(), movies_.end(), [](const MovieKept& a, const MovieKept& b) {
     return a.pictures.size() != b.pictures.size() ? a.pictures.size() > b.pictures.size() : a.lastUse < b.lastUse;
@@ -62,7 +69,7 @@ void KeptOutputPictures::DropFromTheMost() {
   if (most->pictures.empty()) movies_.erase(most);
 }
 
-void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) {
+void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture, bool shownAgain) {
   const std::size_t bytes = platform::PictureBytes(picture);
   const std::size_t most = MostBytes();
   if (bytes > most) return;
@@ -70,10 +77,12 @@ void KeptOutputPictures::Keep(const Key& key, const platform::Picture& picture) 
   if (!movie) movie = &movies_.emplace_back(MovieKept{key.movie, {}, 0});
   movie->lastUse = ++clock_;
   const std::size_t beside = platform::PictureBytesBesideFrames(picture);
-  movie->pictures.push_back({key, picture.Copy(), bytes, beside});
+  movie->pictures.push_back({key, picture.Copy(), bytes, beside, shownAgain});
   bytes_ += bytes;
   besideFrames_ += beside;
-  if (movie->pictures.size() > mostPerMovie_) DropOldest(*movie);
+  const auto counted = [](const Kept& kept) { return !kept.shownAgain; };
+  if (std::size_t(std::count_if(movie->pictures.begin(), movie->pictures.end(), counted)) > mostPerMovie_)
+    DropOldestCounted(*movie);
   while (bytes_ > most) DropFromTheMost();
   Account();
 }

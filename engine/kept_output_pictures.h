@@ -37,12 +37,13 @@ public:
 
   platform::PicturePtr Find(const Key& key);  // taken out; none when not kept
   bool Has(const Key& key);
-  // The caller keeps a picture it did not find: a key is kept once.
-  void Keep(const Key& key, const platform::Picture& picture);
+  // The caller keeps a picture it did not find: a key is kept once. One the clip's next turn is
+  // known to show again counts only in bytes, not among the movie's most.
+  void Keep(const Key& key, const platform::Picture& picture, bool shownAgain = false);
   std::size_t Bytes() const { return bytes_; }
 
-  // A turn near its clip's end may start a turn and a fade before its fade frames.
-  static constexpr std::size_t kMostPerMovie = 32;
+  // A turn near its clip's end may start before its fade frames.
+  static constexpr std::size_t kMostPerMovie = 16;
 
 private:
   struct Kept {
@@ -50,6 +51,7 @@ private:
     platform::PicturePtr picture;
     std::size_t bytes = 0;
     std::size_t besideFrames = 0;  // its 32-bit pixels, which the movie layer does not hold
+    bool shownAgain = false;
   };
   struct MovieKept {
     const void* movie = nullptr;
@@ -59,6 +61,7 @@ private:
   MovieKept* Of(const void* movie);
   static std::deque<Kept>::iterator Locate(MovieKept& movie, const Key& key);
   void DropOldest(MovieKept& movie);
+  void DropOldestCounted(MovieKept& movie);  // of those counted among the movie's most
   void DropFromTheMost();
   std::size_t MostBytes() const;
   void Account() const;  // tells the movie layer what this keeps

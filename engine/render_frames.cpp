@@ -99,8 +99,9 @@ PicturePtr RenderSession::MovieFrame(folderitemand& clip, platform::Movie& movie
     platform::ScaleInto(*scaleBuffer, *picture);
     // A converted frame is as large as the output: kept only where the clip's next turn shows it
     // again (its fade out, and near the clip's end the frames before).
-    if (!converted || scaleBuffer == previousScaleBuffer_.get() || ShownAgain(movie, sampleTime))
-      keptPictures_.Keep(key, *scaleBuffer);
+    const bool shownAgain = converted && ShownAgain(movie, sampleTime);
+    if (!converted || scaleBuffer == previousScaleBuffer_.get() || shownAgain)
+      keptPictures_.Keep(key, *scaleBuffer, shownAgain);
     picture = scaleBuffer->Copy();
   }
   return picture;

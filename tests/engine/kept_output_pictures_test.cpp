@@ -61,6 +61,19 @@ TEST(KeptOutputPictures, BoundedPerMovieAndInBytesTheMovieKeepingMostFirst) {
   EXPECT_LE(kept.Bytes(), 4u * 256);
 }
 
+// A clip's last turn may start a whole turn before its fade frames: the pictures its next turn
+// is known to show again are bounded in bytes only, and never pushed out by the movie's others.
+TEST(KeptOutputPictures, PicturesShownAgainCountOnlyInBytes) {
+  KeptOutputPictures kept(8 * 256, 2);
+  for (int32_t t = 0; t < 5; ++t) kept.Keep(KeptKey(0, t), *SmallPicture(), true);
+  for (int32_t t = 10; t < 13; ++t) kept.Keep(KeptKey(0, t), *SmallPicture());
+  for (int32_t t = 0; t < 5; ++t) EXPECT_TRUE(kept.Has(KeptKey(0, t))) << "shown again: " << t;
+  EXPECT_FALSE(kept.Has(KeptKey(0, 10))) << "the others keep their bound of two";
+  EXPECT_TRUE(kept.Has(KeptKey(0, 12)));
+  kept.Keep(KeptKey(1, 0), *SmallPicture(), true);
+  EXPECT_LE(kept.Bytes(), 8u * 256) << "the bytes bound holds for all";
+}
+
 TEST(KeptOutputPictures, APictureLargerThanTheBoundIsNotKept) {
   KeptOutputPictures kept(100, 8);
   kept.Keep(KeptKey(0, 0), *SmallPicture());
