@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(RenderStall, AClipWhoseDecodesHangIsPassedOverAndTheRenderFinishes) {
-  platform::SetDecodeStallLimitForTesting(300ms);
+  platform::SetDecodeStallLimitForTesting(1000ms);
   const auto sound = RenderWith(false);
   const auto hung = RenderWith(true);
   EXPECT_EQ(sound.first, "a1-15 c1-15 a16-30 c16-30 a31-39 c31-39 ");

@@ -23,7 +23,9 @@ using Clock = std::chrono::steady_clock;
 using platform::Movie;
 using platform::MoviePtr;
 
-constexpr auto kLimit = 300ms;
+// Short for a test, yet far past a gap between two calls of a small decode on a loaded machine
+// under the sanitizers.
+constexpr auto kLimit = 1000ms;
 // Far past the shortened limit, and short of the usual one: a read that waits this long waited
 // for the hung decode itself, or by the usual limit.
 constexpr auto kWaitedForTheHang = 5s;
