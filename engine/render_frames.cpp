@@ -199,13 +199,13 @@ void RenderSession::NoteShownAgain(const Step& step, const LoopState& state) {
   }
 }
 
-// A frame of a clip drawn at its own size that its next turn shows again, read here because it was
-// not made ahead: kept both ways, as that turn may draw it either way.
 bool RenderSession::ShownAgain(const platform::Movie& movie, int32_t sampleTime) const {
   const auto again = shownAgainFrom_.find(&movie);
   return again != shownAgainFrom_.end() && sampleTime >= again->second;
 }
 
+// A frame of a clip drawn at its own size that its next turn shows again, read here because it was
+// not made ahead: kept both ways, as that turn may draw it either way.
 void RenderSession::KeepForNextTurn(const folderitemand& clip, const platform::Movie& movie, int32_t sampleTime,
                                     const Picture& picture) {
   if (!ShownAgain(movie, sampleTime)) return;
