@@ -48,17 +48,16 @@ platform::PicturePtr KeptOutputPictures::Find(const Key& key) {
   return picture;
 }
 
-void KeptOutputPictures::DropOldest(MovieKept& movie) {
-  bytes_ -= movie.pictures.front().bytes;
-  besideFrames_ -= movie.pictures.front().besideFrames;
-  movie.pictures.pop_front();
+void KeptOutputPictures::Drop(MovieKept& movie, std::deque<Kept>::iterator kept) {
+  bytes_ -= kept->bytes;
+  besideFrames_ -= kept->besideFrames;
+  movie.pictures.erase(kept);
 }
 
+void KeptOutputPictures::DropOldest(MovieKept& movie) { Drop(movie, movie.pictures.begin()); }
+
 void KeptOutputPictures::DropOldestCounted(MovieKept& movie) {
-  auto oldest = std::find_if(movie.pictures.begin(), movie.pictures.end(), [](const Kept& k) { return !k.shownAgain; });
-  bytes_ -= oldest->bytes;
-  besideFrames_ -= oldest->besideFrames;
-  movie.pictures.erase(oldest);
+  Drop(movie, std::find_if(movie.pictures.begin(), movie.pictures.end(), [](const Kept& k) { return !k.shownAgain; }));
 }
 
 void KeptOutputPictures::DropFromTheMost() {

@@ -60,6 +60,7 @@ private:
   };
   MovieKept* Of(const void* movie);
   static std::deque<Kept>::iterator Locate(MovieKept& movie, const Key& key);
+  void Drop(MovieKept& movie, std::deque<Kept>::iterator kept);
   void DropOldest(MovieKept& movie);
   void DropOldestCounted(MovieKept& movie);  // of those counted among the movie's most
   void DropFromTheMost();
