@@ -32,7 +32,8 @@ namespace benchrender {
 constexpr int k4kOutGops = kClipFrames / k4kKeyframeInterval;  // ten 2 s GOPs: 20 s clips
 
 inline PeerMix OwnSize4kOutMix() {
-  return PeerMix{kSteps, kClipFrames, FirstKeyframe4k(kSteps, kClipFrames), "scale=3840:2160,format=yuv420p"};
+  return PeerMix{kSteps, kClipFrames, FirstKeyframe4k(kSteps, kClipFrames), "scale=3840:2160,format=yuv420p", 3840,
+                 2160};
 }
 
 // One 10-bit encode, cut into the four 20 s clips.
@@ -75,8 +76,8 @@ inline Round4kOut MeasureRound4kOut(const Folders4kOut& f, bool kovrelFirst) {
   if (kovrelFirst) kovrel(), best();
   else best(), kovrel();
   r.decode = RunChild(DecodeCommand(HevcStreams(f.work)));
-  r.encode = RunChild(ReencodeCommand(f.Output("warm.mov"), f.Output("limitout.mov")));
-  r.read = RunChild(ReencodeCommand(f.Output("warm.mov"), {}));
+  r.encode = RunChild(ReencodeCommand(f.Output("warm.mov"), f.Output("limitout.mov"), 3840, 2160));
+  r.read = RunChild(ReencodeCommand(f.Output("warm.mov"), {}, 3840, 2160));
   return r;
 }
 

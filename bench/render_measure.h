@@ -94,14 +94,15 @@ inline std::vector<std::string> DecodeCommand(const std::vector<fs::path>& strea
   return Ffmpeg(argv);
 }
 
-// The input `argv` encoded into `output` with Kovrel's encoder settings; without an output, only
-// read (the reading's CPU time is taken off the encoding's).
-inline std::vector<std::string> EncodedOrRead(std::vector<std::string> argv, const fs::path& output) {
+// The input `argv` encoded into `output` with Kovrel's encoder settings at that size; without an
+// output, only read (the reading's CPU time is taken off the encoding's).
+inline std::vector<std::string> EncodedOrRead(std::vector<std::string> argv, const fs::path& output,
+                                              int width = 1280, int height = 720) {
   if (output.empty()) {
     argv.insert(argv.end(), {"-f", "null", "-"});
     return Ffmpeg(argv);
   }
-  const auto encoder = EncoderArgs();
+  const auto encoder = EncoderArgs(width, height);
   argv.insert(argv.end(), encoder.begin(), encoder.end());
   argv.push_back(output.string());
   return Ffmpeg(argv);
@@ -115,8 +116,9 @@ inline std::vector<std::string> EncodeCommand(const fs::path& raw, const fs::pat
 
 // A movie's frames decoded and encoded again with Kovrel's encoder settings; for outputs too
 // large to keep as raw frames on disk.
-inline std::vector<std::string> ReencodeCommand(const fs::path& movie, const fs::path& output) {
-  return EncodedOrRead({"-i", movie.string()}, output);
+inline std::vector<std::string> ReencodeCommand(const fs::path& movie, const fs::path& output, int width,
+                                                int height) {
+  return EncodedOrRead({"-i", movie.string()}, output, width, height);
 }
 
 // The lowest PSNR of the frames of two movies compared in order (identical frames count as 99 dB),

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/render_support.h"
+#include "platform/media/movie_writer_codecs.h"
 
 namespace benchrender {
 
@@ -17,10 +18,11 @@ constexpr int kClipFrames = 500;  // 20 s at 25 fps
 constexpr int kStepFrames = 25;
 constexpr int kFadeFrames = 6;  // a fade of 25 % of a 25-frame step: weight 4k/25 stays below 1 for k <= 6
 
-// Kovrel's H.264 writer at its default quality 75: the codec settings of the writer's encoder
-// context, thread count and x264 parameters included.
-inline std::vector<std::string> EncoderArgs() {
-  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-bf", "0", "-threads", "6",
+// Kovrel's H.264 writer at its default quality 75 for an output of that size: the codec settings
+// of the writer's encoder context, thread count and x264 parameters included.
+inline std::vector<std::string> EncoderArgs(int width, int height) {
+  return {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-bf", "0", "-threads",
+          std::to_string(platform::writer::H264FrameThreads(width, height)),
           "-x264-params", "rc-lookahead=5:sync-lookahead=0", "-pix_fmt", "yuv420p"};
 }
 
@@ -81,6 +83,8 @@ struct PeerMix {
   int clipFrames = kClipFrames;
   int seekFrame = 0;          // a keyframe: the frames before it are not read
   std::string segmentFilter;  // after each cut, as "scale=1280:720,format=yuv420p"
+  int width = 1280;           // the output's size, as the cuts give it
+  int height = 720;
 };
 
 // The inputs, each split into `branches[i]` streams (they share the decoded frames).
@@ -100,9 +104,10 @@ inline void SplitInputs(const std::filesystem::path& clips, const std::vector<in
 }
 
 inline std::vector<std::string> WithEncoder(std::vector<std::string> argv, const std::string& graph,
-                                            const std::string& last, const std::filesystem::path& output) {
+                                            const std::string& last, const std::filesystem::path& output,
+                                            const PeerMix& mix) {
   argv.insert(argv.end(), {"-filter_complex", graph, "-map", "[" + last + "]"});
-  const auto encoder = EncoderArgs();
+  const auto encoder = EncoderArgs(mix.width, mix.height);
   argv.insert(argv.end(), encoder.begin(), encoder.end());
   argv.push_back(output.string());
   return Ffmpeg(argv);
@@ -149,7 +154,7 @@ inline std::vector<std::string> BestPeerCommand(const std::filesystem::path& cli
     if (use.Tail() > 0) trim(use, kStepFrames, use.Tail(), "t" + id);
   }
   graph << segments << "concat=n=" << segmentCount << ":v=1:a=0," << kFrameTimes << "[mix]";
-  return WithEncoder(argv, graph.str(), "mix", output);
+  return WithEncoder(argv, graph.str(), "mix", output, mix);
 }
 
 // The same source frames chained with xfade over each step's first frames (xfade takes no 4:2:0
@@ -183,7 +188,7 @@ inline std::vector<std::string> XfadePeerCommand(const std::filesystem::path& cl
     length = offset + use.frames - use.skipped;
     last = next;
   }
-  return WithEncoder(argv, graph.str(), last, output);
+  return WithEncoder(argv, graph.str(), last, output, {});
 }
 
 }  // namespace benchrender

@@ -24,6 +24,7 @@ constexpr std::size_t kLeastFrameBytes = std::size_t(192) << 20;
 
 std::atomic<std::size_t> budget{kDecoderFrameBytes};
 std::atomic<std::size_t> budgetForTesting{0};
+std::atomic<bool> writing{false};
 std::atomic<std::ptrdiff_t> madeBeside{0};
 std::atomic<std::size_t> keptBeside{0};
 
@@ -44,7 +45,10 @@ void SetFrameBudgetForOutput(int width, int height) {
   const std::size_t ceiling = encoder < kRenderBytes - kProgramBytes ? kRenderBytes - kProgramBytes - encoder : 0;
   const std::size_t wanted = kDecoderFrameBytes + counted * 3 / 2 * kFadeFramesKept;
   budget.store(std::max(std::min(wanted, ceiling), kLeastFrameBytes), std::memory_order_relaxed);
+  writing.store(pixels > 0, std::memory_order_relaxed);
 }
+
+bool EncoderWriting() { return writing.load(std::memory_order_relaxed); }
 
 void AddMadeBytesBesideFrames(std::ptrdiff_t bytes) { madeBeside.fetch_add(bytes, std::memory_order_relaxed); }
 

@@ -12,6 +12,8 @@ std::size_t FrameBudget();
 std::size_t MostFrameBudget();  // what FrameBudget gives without an output
 // The output being written is `width` x `height` (0 x 0: none).
 void SetFrameBudgetForOutput(int width, int height);
+// An output is being written: its encoder keeps the cores busy.
+bool EncoderWriting();
 // The bytes the layer holds outside its frame store (every frame plane it makes is in the store):
 // the 32-bit pictures made ahead, and those the program keeps for later turns.
 void AddMadeBytesBesideFrames(std::ptrdiff_t bytes);

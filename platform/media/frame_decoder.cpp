@@ -46,8 +46,8 @@ std::unique_ptr<DecoderCursor> DecoderCursor::Open(const std::filesystem::path& 
   codec->pkt_timebase = timeBase;
   // FFmpeg 5.1's HEVC decoder on slice threads can wait for ever inside a decode call on a
   // damaged stream, where frame threads never do: frames too large for a frame thread each
-  // decode on two frame threads, which hold one frame more than slices and decode half again
-  // as fast as one thread.
+  // decode on at most two frame threads, which hold one frame more than slices and decode half
+  // again as fast as one thread.
   if (!threads.frames && parameters.codec_id == AV_CODEC_ID_HEVC) threads = {std::min(threads.count, 2), true};
   codec->thread_count = threads.count;
   // A stream whose frames grow past the size it declared gives no frame larger than a movie may have.

@@ -58,11 +58,13 @@ MovieFrames::MovieFrames(VideoSource source, std::shared_ptr<const KeptFile> fil
 // a movie has frame threads when one a core lets the decoders of every clip waiting for its turn
 // keep their reference frames within the budget, so that a clip of large frames is decoded once.
 // Larger frames decode on slice threads, which share the frame (and on one thread where the
-// stream has no slices or wavefronts to share).
+// stream has no slices or wavefronts to share). While an output is written, its encoder keeps the
+// cores busy: there larger frames decode on one thread, as fast in all and with fewer frames held.
 DecoderThreads MovieFrames::ThreadsFitting(std::size_t frameBytes) {
   const std::size_t framesADecoderMayHold = FrameBudget() / (std::size_t(kDecoders) * std::max<std::size_t>(frameBytes, 1));
   const int spare = int(std::min<std::size_t>(framesADecoderMayHold, 64)) - kReferenceFramesHeld;
-  return {DecoderThreadCount(), spare >= DecoderThreadCount()};
+  if (spare >= DecoderThreadCount()) return {DecoderThreadCount(), true};
+  return EncoderWriting() ? kThreadOfItsOwn : DecoderThreads{DecoderThreadCount(), false};
 }
 
 int MovieFrames::FramesKeptAhead() const {

@@ -58,6 +58,12 @@ EncoderChoice ChooseEncoder(const std::string& id, int width, int height) {
   return choice;
 }
 
+// Above 1080p each frame thread holds 35 MB or more (about 145 MB more for six than four at
+// 3840x2160), and four keep the encoder as fast beside the decoders of a render.
+int H264FrameThreads(int width, int height) {
+  return int64_t(width) * height > int64_t(1920) * 1088 ? 4 : 6;
+}
+
 void ApplyQuality(AVCodecContext& context, const std::string& id, int quality) {
   if (id == "h264") {
     // No B-frames: without reordering the fragments and the remux keep exact times, no edit list.
@@ -66,7 +72,7 @@ void ApplyQuality(AVCodecContext& context, const std::string& id, int quality) {
     av_opt_set(context.priv_data, "preset", "veryfast", 0);
     // Every frame inside the encoder is lost when the process is killed: a short lookahead and
     // six frame threads hold about 11 frames, where the defaults hold twice as many.
-    context.thread_count = 6;
+    context.thread_count = H264FrameThreads(context.width, context.height);
     av_opt_set(context.priv_data, "x264-params", "rc-lookahead=5:sync-lookahead=0", 0);
   } else if (id == "mjpeg") {
     context.flags |= AV_CODEC_FLAG_QSCALE;

@@ -17,6 +17,9 @@ struct EncoderChoice {
 // The encoder for a codec id of OfferedCodecs and the pixel format it gets at that size.
 EncoderChoice ChooseEncoder(const std::string& id, int width, int height);
 
+// x264's frame threads for an output of that size.
+int H264FrameThreads(int width, int height);
+
 // Sets the encoder's quality from 0 (smallest) .. 100 (best), before the encoder is opened.
 void ApplyQuality(AVCodecContext& context, const std::string& id, int quality);
 
