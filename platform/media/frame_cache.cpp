@@ -40,6 +40,12 @@ bool FrameCache::Has(const void* owner, std::size_t position) {
   return movie && FindKept(*movie, position);
 }
 
+bool FrameCache::NeedsPlaceFor(const void* owner) {
+  std::lock_guard lock(mutex_);
+  return int(kept_.size()) >= movies_ &&
+         std::none_of(kept_.begin(), kept_.end(), [owner](const Movie& m) { return m.owner == owner; });
+}
+
 void FrameCache::Put(const void* owner, std::size_t position, const AVFrame& frame) {
   const std::size_t bytes = FrameBytes(frame);
   ff::Frame copy = ff::MakeFrame();

@@ -25,8 +25,10 @@ public:
   bool Find(const void* owner, std::size_t position, AVFrame* out);
   bool Has(const void* owner, std::size_t position);
   // Keeps a reference to `frame`; the owner's oldest frames, or the least recently used movie's
-  // frames, make room.
+  // frames (where nobody made a place for the owner), make room.
   void Put(const void* owner, std::size_t position, const AVFrame& frame);
+  // Whether the owner keeps nothing while the cache holds frames of as many movies as it may.
+  bool NeedsPlaceFor(const void* owner);
   // How many frames one movie may keep.
   int FramesPerMovie() const { return framesPerMovie_; }
   void Forget(const void* owner);

@@ -184,6 +184,14 @@ public:
     }
   }
 
+  // Keeps a decoded frame. A movie new to a full cache takes the place of the least recently
+  // used movie neither in play nor `owner`, as room is given back.
+  void KeepFrame(const void* owner, std::size_t position, const AVFrame& frame) {
+    if (cache.NeedsPlaceFor(owner))
+      if (const void* other = LeastRecentlyUsedOf(cache.Owners(), owner)) cache.Forget(other);
+    cache.Put(owner, position, frame);
+  }
+
   // A place for one more decoder, given back in the same order as room: a spare decoder of a
   // movie with two, then the decoder of the least recently used movie neither in play nor
   // `reader`; only when every idle decoder is in play does the pool close its oldest.

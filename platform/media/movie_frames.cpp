@@ -282,7 +282,7 @@ bool MovieFrames::Decode(std::size_t position, AVFrame* out, DecoderThreads thre
   }
   bool found = frame != nullptr;
   if (frame) {
-    service.cache.Put(this, position, *frame);
+    service.KeepFrame(this, position, *frame);
     if (out) {
       av_frame_unref(out);
       found = av_frame_ref(out, frame) >= 0;

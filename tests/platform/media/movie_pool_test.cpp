@@ -171,6 +171,32 @@ TEST(MoviePool, ANewDecoderNeverClosesTheOtherMovieInPlay) {
   EXPECT_LE(int(platform::FramesDecoded() - before), 8) << "from where its decoder stood, 7; from the keyframe, 13";
 }
 
+// A movie new to a full cache takes the place of a waiting movie's frames, never those of the
+// two movies in play: each goes on from the frames it decoded ahead, not from its keyframe.
+TEST(MoviePool, AFullCacheKeepsTheFramesOfBothMoviesInPlay) {
+  testsupport::TempDir dir;
+  std::vector<MoviePtr> movies;
+  for (int clip = 0; clip < 6; ++clip) {
+    movies.push_back(MakeMovie(dir, clip, 60));
+    ASSERT_TRUE(movies.back());
+  }
+  platform::ReleaseIdleMovieFrames();
+  for (int n = 0; n < 6; ++n) {  // a crossfade
+    EXPECT_EQ(FrameShown(*movies[0], 0, n), n);
+    EXPECT_EQ(FrameShown(*movies[1], 1, n), n);
+  }
+  platform::FinishDecodingAhead();
+  for (int clip = 2; clip < 6; ++clip) {
+    movies[std::size_t(clip)]->PrepareFrames(movies[std::size_t(clip)]->SampleTimes().at(0), 1);
+    platform::FinishDecodingAhead();
+  }
+  const uint64_t before = platform::FramesDecoded();
+  EXPECT_EQ(FrameShown(*movies[0], 0, 6), 6);
+  EXPECT_EQ(FrameShown(*movies[1], 1, 6), 6);
+  platform::FinishDecodingAhead();
+  EXPECT_LE(int(platform::FramesDecoded() - before), 4) << "a movie in play decoding again from its keyframe: 11 or more";
+}
+
 // The planes of the frame a picture shows, row by row without padding; empty without one.
 std::vector<uint8_t> PlanesOf(const platform::Picture& picture) {
   const auto& shown = picture.Data().Frame();
