@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kRenderBytes = std::size_t(1900) << 20;
 constexpr std::size_t kProgramBytes = std::size_t(250) << 20;
 // The encoder's frames in flight (with their half-pixel planes and lookahead), per output pixel:
-// about 620 MB for x264 at 3840x2160.
+// 530 MB at 3840x2160, where x264 on its four frame threads holds about 490 MB.
 constexpr std::size_t kEncoderBytesPerPixel = 64;
 // Room for decoders of a crossfade's two clips and of the clips waiting for their next turn, at
 // 4K and ten bits, with the turns made ahead of three clips; more only wastes room where the
