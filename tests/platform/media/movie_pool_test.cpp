@@ -140,17 +140,24 @@ TEST(MoviePool, APreparedTurnStartsFromFramesDecodedBeforeIt) {
   EXPECT_LE(int(platform::FramesDecoded() - before), 5) << "32 to 36; from the keyframe at 24, 13";
 }
 
+// `count` movies of 60 frames, with nothing kept from earlier reads; none when one fails.
+std::vector<MoviePtr> MakeMoviesNothingKept(const testsupport::TempDir& dir, int count) {
+  std::vector<MoviePtr> movies;
+  for (int clip = 0; clip < count; ++clip) {
+    movies.push_back(MakeMovie(dir, clip, 60));
+    if (!movies.back()) return {};
+  }
+  platform::ReleaseIdleMovieFrames();
+  return movies;
+}
+
 // A full pool makes the place for another decoder of a movie in play out of a waiting movie's,
 // never out of the other movie in play's (used before the waiting ones were prepared): that one
 // reads on without going back to its keyframe.
 TEST(MoviePool, ANewDecoderNeverClosesTheOtherMovieInPlay) {
   testsupport::TempDir dir;
-  std::vector<MoviePtr> movies;
-  for (int clip = 0; clip < 5; ++clip) {
-    movies.push_back(MakeMovie(dir, clip, 60));
-    ASSERT_TRUE(movies.back());
-  }
-  platform::ReleaseIdleMovieFrames();
+  const std::vector<MoviePtr> movies = MakeMoviesNothingKept(dir, 5);
+  ASSERT_EQ(movies.size(), 5u);
   Movie& first = *movies[0];
   Movie& second = *movies[1];
   for (int n = 0; n < 2; ++n) {  // a crossfade
@@ -175,12 +182,8 @@ TEST(MoviePool, ANewDecoderNeverClosesTheOtherMovieInPlay) {
 // two movies in play: each goes on from the frames it decoded ahead, not from its keyframe.
 TEST(MoviePool, AFullCacheKeepsTheFramesOfBothMoviesInPlay) {
   testsupport::TempDir dir;
-  std::vector<MoviePtr> movies;
-  for (int clip = 0; clip < 6; ++clip) {
-    movies.push_back(MakeMovie(dir, clip, 60));
-    ASSERT_TRUE(movies.back());
-  }
-  platform::ReleaseIdleMovieFrames();
+  const std::vector<MoviePtr> movies = MakeMoviesNothingKept(dir, 6);
+  ASSERT_EQ(movies.size(), 6u);
   for (int n = 0; n < 6; ++n) {  // a crossfade
     EXPECT_EQ(FrameShown(*movies[0], 0, n), n);
     EXPECT_EQ(FrameShown(*movies[1], 1, n), n);
