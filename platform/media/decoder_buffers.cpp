@@ -24,8 +24,10 @@ constexpr std::size_t kPlaneSlack = 16 + 64;
 // A block of its own pages, of the system's usual size: huge pages would fault a fresh plane in
 // a few times instead of thousands, but each costs a 2 MB clear that can wait on the kernel to
 // compact memory for it; a 10-bit 4K render spent 4-6 s of system time there, 2 s without.
+// Every page of a plane is written, so all are mapped in at once: a fault for each cost a render
+// into 3840x2160 half its system time.
 uint8_t* MapBlock(std::size_t size) {
-  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
   return memory == MAP_FAILED ? nullptr : static_cast<uint8_t*>(memory);
 }
 
