@@ -188,7 +188,7 @@ inline std::vector<std::string> XfadePeerCommand(const std::filesystem::path& cl
     length = offset + use.frames - use.skipped;
     last = next;
   }
-  return WithEncoder(argv, graph.str(), last, output, {});
+  return WithEncoder(argv, graph.str(), last, output, PeerMix{});  // into 1280x720
 }
 
 }  // namespace benchrender

@@ -71,7 +71,7 @@ void ApplyQuality(AVCodecContext& context, const std::string& id, int quality) {
     av_opt_set_int(context.priv_data, "crf", Scale(quality, 51, 7), 0);
     av_opt_set(context.priv_data, "preset", "veryfast", 0);
     // Every frame inside the encoder is lost when the process is killed: a short lookahead and
-    // six frame threads hold about 11 frames, where the defaults hold twice as many.
+    // six frame threads (four above 1080p) hold about 11 frames, where the defaults hold twice as many.
     context.thread_count = H264FrameThreads(context.width, context.height);
     av_opt_set(context.priv_data, "x264-params", "rc-lookahead=5:sync-lookahead=0", 0);
   } else if (id == "mjpeg") {
